@@ -1,0 +1,81 @@
+# Project-wide compile settings and the helpers that every library, test and fuzz target uses.
+
+set(BM_SOURCE_ROOT "${PROJECT_SOURCE_DIR}")
+
+set(BM_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow=local -Wnon-virtual-dtor
+    -Wno-missing-field-initializers)
+
+if(BM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(BM_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# bm_defaults(<target>): include root, warnings, and the source root that panic reports strip.
+function(bm_defaults target)
+  target_include_directories(${target} PUBLIC ${BM_SOURCE_ROOT})
+  target_compile_options(${target} PRIVATE ${BM_WARNINGS})
+  target_compile_definitions(${target} PRIVATE BM_SOURCE_ROOT="${BM_SOURCE_ROOT}/")
+endfunction()
+
+# bm_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+function(bm_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  bm_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# bm_test(<name> SOURCES ... [DEPS ...] [GUI]): a GoogleTest program registered with CTest.
+# GUI tests open real windows; the test command runs CTest under Xvfb.
+function(bm_test name)
+  if(NOT BM_BUILD_TESTS OR BM_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  bm_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE BM_SHARED_DIR="${BM_SHARED_DIR}"
+                             BM_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(labels unit)
+  set(timeout 120)
+  if(ARG_GUI)
+    set(labels gui)
+    set(timeout 300)
+  endif()
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${labels} TIMEOUT ${timeout})
+endfunction()
+
+# bm_fuzz_target(<name> SOURCES ... [DEPS ...]): a libFuzzer program, built only with BM_FUZZ.
+function(bm_fuzz_target name)
+  if(NOT BM_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  bm_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# bm_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program.
+function(bm_benchmark name)
+  if(NOT BM_BUILD_BENCHMARKS OR BM_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  bm_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE BM_SHARED_DIR="${BM_SHARED_DIR}")
+endfunction()
