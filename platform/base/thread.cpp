@@ -1,9 +1,9 @@
 #include "platform/base/thread.h"
 
-#include <pthread.h>
-
 #include <condition_variable>
 #include <mutex>
+
+#include <pthread.h>
 
 namespace base {
 namespace detail {
@@ -81,7 +81,8 @@ void JoinHandle<void>::detach() {
 Result<JoinHandle<void>, std::error_code> spawn_thread_raw(ThreadOptions options,
                                                            std::function<void()> body) {
   auto shared = std::make_shared<detail::ThreadShared>();
-  auto info = std::make_unique<StartInfo>(StartInfo{shared, std::move(options.name), std::move(body)});
+  auto info =
+      std::make_unique<StartInfo>(StartInfo{shared, std::move(options.name), std::move(body)});
 
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -94,7 +95,8 @@ Result<JoinHandle<void>, std::error_code> spawn_thread_raw(ThreadOptions options
 }
 
 void spawn_detached(std::function<void()> body, std::optional<std::string> name) {
-  auto started = spawn_thread_raw(ThreadOptions{std::move(name), kDefaultStackSize}, std::move(body));
+  auto started =
+      spawn_thread_raw(ThreadOptions{std::move(name), kDefaultStackSize}, std::move(body));
   if (!started) panic("failed to spawn thread");
   started->detach();
 }

@@ -73,8 +73,8 @@ class JoinHandle {
 };
 
 // Starts a thread; an error when the operating system refuses it (for instance the stack size).
-[[nodiscard]] Result<JoinHandle<void>, std::error_code> spawn_thread_raw(ThreadOptions options,
-                                                                         std::function<void()> body);
+[[nodiscard]] Result<JoinHandle<void>, std::error_code> spawn_thread_raw(
+    ThreadOptions options, std::function<void()> body);
 
 template <class F, class T = std::invoke_result_t<F>>
 [[nodiscard]] Result<JoinHandle<T>, std::error_code> spawn_thread(ThreadOptions options, F body) {
@@ -82,9 +82,8 @@ template <class F, class T = std::invoke_result_t<F>>
     return spawn_thread_raw(std::move(options), std::function<void()>(std::move(body)));
   } else {
     auto slot = std::make_shared<std::optional<T>>();
-    auto started = spawn_thread_raw(std::move(options), [slot, body = std::move(body)]() mutable {
-      slot->emplace(body());
-    });
+    auto started = spawn_thread_raw(
+        std::move(options), [slot, body = std::move(body)]() mutable { slot->emplace(body()); });
     if (!started) return unexpected(started.error());
     return JoinHandle<T>(std::move(started).value(), std::move(slot));
   }

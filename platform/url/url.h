@@ -68,7 +68,7 @@ std::optional<std::uint16_t> scheme_default_port(std::string_view scheme);
 struct Origin {
   bool opaque = true;
   std::string scheme;
-  std::string host;                  // serialised host
+  std::string host;                   // serialised host
   std::optional<std::uint16_t> port;  // absent when it is the scheme's default
   // "null" for an opaque origin, else scheme "://" host [":" port].
   std::string ascii_serialization() const;

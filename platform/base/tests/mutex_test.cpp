@@ -1,8 +1,8 @@
 #include "platform/base/mutex.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "platform/base/thread.h"
 

@@ -1,8 +1,8 @@
 #include "platform/base/result.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace base {
 namespace {

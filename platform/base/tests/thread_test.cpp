@@ -1,7 +1,6 @@
 #include "platform/base/thread.h"
 
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 namespace base {
@@ -21,7 +20,8 @@ TEST(Thread, panic_ends_only_its_thread_and_reports_its_name) {
   ASSERT_TRUE(worker);
   EXPECT_FALSE(worker->join());
   std::string report = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(report.rfind("thread 'context' panicked at platform/base/tests/thread_test.cpp:", 0), 0u)
+  EXPECT_EQ(report.rfind("thread 'context' panicked at platform/base/tests/thread_test.cpp:", 0),
+            0u)
       << report;
   EXPECT_NE(report.find(":\nwent wrong\n"), std::string::npos) << report;
 }

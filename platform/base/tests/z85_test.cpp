@@ -1,8 +1,8 @@
 #include "platform/base/z85.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+
+#include <gtest/gtest.h>
 
 namespace base {
 namespace {

@@ -1,0 +1,20 @@
+#pragma once
+
+// The opener facility: hands addresses to the system's default handler (the default browser).
+
+#include <string_view>
+
+#include "platform/framework/app.h"
+
+namespace fw {
+
+// Opens the address without waiting. Only http, https, mailto and tel addresses are opened;
+// anything else is dropped (ErrorKind::Refused) and nothing runs. Errors of the system handler are
+// returned but not waited for. Any thread.
+Result<void> open_url_in_browser(const OpenerState& state, std::string_view address);
+
+// The opener plugin ("opener"), whose page script hands link clicks with a new-window target (or
+// Ctrl/Shift) to the default browser in local pages.
+Plugin opener_plugin();
+
+}  // namespace fw

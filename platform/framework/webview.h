@@ -1,0 +1,123 @@
+#pragma once
+
+// Web views by label: their builder, their handlers, and the operations on a live web view.
+//
+// WebviewRef follows the rules of WindowRef (window.h): cheap shared reference, dropping closes
+// nothing, operations on a closed web view fail with ErrorKind::WebviewNotFound, any thread.
+// Web-view labels are unique among web views.
+//
+// Handlers are called on the event-loop thread. The framework keeps each handler (and what it
+// captured) for the life of its web view.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/framework/window.h"
+#include "platform/url/url.h"
+
+namespace fw {
+
+class WebviewRef {
+ public:
+  explicit WebviewRef(std::shared_ptr<detail::WebviewRecord> record) : record_(std::move(record)) {}
+  const std::string& label() const;
+  detail::WebviewRecord& record() const { return *record_; }
+  friend bool operator==(const WebviewRef& a, const WebviewRef& b) {
+    return a.record_ == b.record_;
+  }
+
+ private:
+  std::shared_ptr<detail::WebviewRecord> record_;
+};
+
+// The address a web view starts with: a page of the embedded assets (served under
+// app://localhost; such a web view is local) or an external address (loaded from the network;
+// such a web view is remote and may never load an app:// page).
+struct WebviewUrl {
+  enum class Kind { App, External };
+  Kind kind;
+  std::string value;  // App: path relative to the asset root ("index.html"); External: the URL text
+
+  static WebviewUrl app(std::string path) { return {Kind::App, std::move(path)}; }
+  static WebviewUrl external(const url::Url& address) { return {Kind::External, address.href()}; }
+};
+
+// Before a navigation of the web view (frames included: the engine does not tell them apart).
+// True lets it go on, false cancels it. Not called for an address that does not parse.
+using NavigationHandler = std::function<bool(const url::Url& target)>;
+
+enum class NewWindowResponse { Allow, Deny };
+// What the engine tells about a requested window; released with the request.
+struct NewWindowFeatures {
+  std::string opener_label;  // the requesting web view
+};
+// A page asked for a new window (window.open, or a link or form with a target). Not called for an
+// address that does not parse (denied). Allow opens the address in a new framework window.
+using NewWindowHandler = std::function<NewWindowResponse(url::Url target, NewWindowFeatures)>;
+
+struct DownloadEvent {
+  enum class Kind { Requested, Finished };
+  Kind kind;
+  std::string url;
+  // Requested: the destination the engine proposes; the handler may replace it.
+  std::filesystem::path destination;
+  // Finished: the path the download was saved to (when there is one) and whether it succeeded.
+  std::optional<std::filesystem::path> saved_path;
+  bool success = false;
+};
+// Answers whether a requested download may go on (ignored for a finished one). Not called for a
+// requested download whose address does not parse (refused).
+using DownloadHandler = std::function<bool(const WebviewRef& webview, DownloadEvent& event)>;
+
+struct WebviewBuilder {
+  std::string label;
+  WebviewUrl url;
+  std::vector<std::string> page_start_scripts;  // after the framework's own, in this order
+  NavigationHandler navigation_handler;
+  NewWindowHandler new_window_handler;
+  std::shared_ptr<DownloadHandler> download_handler;
+  bool native_drop_handler = true;
+};
+
+WebviewBuilder describe_webview(std::string label, WebviewUrl url);
+// Appends a script that runs at the start of every document, in every frame, before the
+// document's own scripts, after those added before it.
+void add_page_start_script(WebviewBuilder& builder, std::string script);
+void set_navigation_handler(WebviewBuilder& builder, NavigationHandler handler);
+void set_new_window_handler(WebviewBuilder& builder, NewWindowHandler handler);
+void set_download_handler(WebviewBuilder& builder, DownloadHandler handler);
+// Leaves drag and drop (dropped files included) to the page.
+void disable_native_drop_handler(WebviewBuilder& builder);
+
+// Creates the web view inside the window at a logical position and size (waits for the loop).
+// Errors: LabelTaken, WindowNotFound, Refused, EventLoopGone.
+[[nodiscard]] Result<WebviewRef> add_child_webview(const WindowRef& window,
+                                                   WebviewBuilder&& builder,
+                                                   LogicalPosition position, LogicalSize size);
+
+// Creates a window with one web view filling it (waits for the loop).
+[[nodiscard]] Result<std::pair<WindowRef, WebviewRef>> create_window_with_webview(
+    WindowBuilder&& window, WebviewBuilder&& webview);
+
+std::optional<WebviewRef> webview_by_label(const ApplicationHandle& app, std::string_view label);
+// The window that holds the web view.
+WindowRef window_of_webview(const WebviewRef& webview);
+
+// Position relative to the window's client area, and size, both logical.
+Result<void> set_webview_position(const WebviewRef& webview, LogicalPosition position);
+Result<void> set_webview_size(const WebviewRef& webview, LogicalSize size);
+// A hidden web view keeps its page, its state, its position and its size.
+Result<void> show_webview(const WebviewRef& webview);
+Result<void> hide_webview(const WebviewRef& webview);
+// Closes the web view; its label is free afterwards.
+Result<void> close_webview(const WebviewRef& webview);
+Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address);
+// Runs a script in the web view's top document without waiting for its result.
+Result<void> eval_script(const WebviewRef& webview, std::string script);
+
+}  // namespace fw
