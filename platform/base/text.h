@@ -1,0 +1,29 @@
+#pragma once
+
+// Text helpers for UTF-8 strings that the user typed or that came from a file.
+//
+// The functions borrow their argument: a returned view points into it and lives as long as it.
+// Pure functions, any thread. Invalid UTF-8 is no error here: a byte that does not start a valid
+// sequence counts as one character of its own, and it is never white space.
+
+#include <cstddef>
+#include <string_view>
+
+namespace base {
+
+// True for the 25 characters with the Unicode property White_Space. The byte-order mark U+FEFF
+// and the zero-width space U+200B are not among them.
+[[nodiscard]] bool is_white_space(char32_t c);
+
+// The text without White_Space characters at either end.
+[[nodiscard]] std::string_view trim(std::string_view text);
+
+// The first `count` characters (Unicode scalar values) of the text, or all of it when it holds
+// fewer. A valid multi-byte sequence is never cut.
+[[nodiscard]] std::string_view take_chars(std::string_view text, std::size_t count);
+
+// True when the text is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing above U+10FFFF, no sequence cut off at the end.
+[[nodiscard]] bool is_valid_utf8(std::string_view text);
+
+}  // namespace base

@@ -1,0 +1,120 @@
+#include "shell/src/lib/instances/file_system.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/base/random.h"
+#include "platform/base/text.h"
+
+namespace brindlemoor {
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+class RealFileSystem final : public FileSystem {
+ public:
+  FsResult<std::string> read_file(const std::filesystem::path& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return base::unexpected(last_error());
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const std::error_code error = last_error();
+        ::close(fd);
+        return base::unexpected(error);
+      }
+      content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+  }
+
+  FsResult<void> make_dirs(const std::filesystem::path& dir) override {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) return base::unexpected(error);
+    return {};
+  }
+
+  FsResult<NewFile> create_unique(const std::filesystem::path& dir,
+                                  std::string_view prefix) override {
+    // O_EXCL makes the name ours; a clash with a file left by someone else only costs a retry.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char suffix[9];
+      std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(base::random_u32()));
+      std::filesystem::path path = dir / (std::string(prefix) + suffix);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) return NewFile{fd, std::move(path)};
+      if (errno != EEXIST) return base::unexpected(last_error());
+    }
+    return base::unexpected(std::make_error_code(std::errc::file_exists));
+  }
+
+  FsResult<void> write_all(int fd, std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return base::unexpected(last_error());
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+
+  FsResult<void> sync(int fd) override {
+    if (::fsync(fd) != 0) return base::unexpected(last_error());
+    return {};
+  }
+
+  FsResult<void> close(int fd) override {
+    // Linux releases the descriptor even when close reports an error: never retry it.
+    if (::close(fd) != 0) return base::unexpected(last_error());
+    return {};
+  }
+
+  FsResult<void> rename(const std::filesystem::path& from,
+                        const std::filesystem::path& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return base::unexpected(last_error());
+    return {};
+  }
+
+  FsResult<void> remove(const std::filesystem::path& path) override {
+    if (::unlink(path.c_str()) != 0) return base::unexpected(last_error());
+    return {};
+  }
+
+  FsResult<void> sync_dir(const std::filesystem::path& dir) override {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return base::unexpected(last_error());
+    const bool synced = ::fsync(fd) == 0;
+    const std::error_code error = last_error();
+    ::close(fd);
+    if (!synced) return base::unexpected(error);
+    return {};
+  }
+};
+
+}  // namespace
+
+FileSystem& real_file_system() {
+  static RealFileSystem files;
+  return files;
+}
+
+FsResult<std::string> read_text_file(FileSystem& files, const std::filesystem::path& path) {
+  FsResult<std::string> content = files.read_file(path);
+  if (content && !base::is_valid_utf8(*content)) {
+    return base::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
+  }
+  return content;
+}
+
+}  // namespace brindlemoor

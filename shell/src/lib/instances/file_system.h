@@ -1,0 +1,61 @@
+#pragma once
+
+// The file-system calls of the instance store, behind one interface so that tests can make any
+// single call fail and see what the store does then.
+//
+// Errors are the operating system's error codes. The real implementation keeps no state and may
+// be used from any thread; a file descriptor belongs to whoever created it until `close`.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/base/result.h"
+
+namespace brindlemoor {
+
+template <class T>
+using FsResult = base::Result<T, std::error_code>;
+
+// A new file open for writing, and where it is.
+struct NewFile {
+  int fd = -1;
+  std::filesystem::path path;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The whole content of the file. Error when it is missing or cannot be read.
+  [[nodiscard]] virtual FsResult<std::string> read_file(const std::filesystem::path& path) = 0;
+  // The folder and all its missing parents exist afterwards, or an error.
+  [[nodiscard]] virtual FsResult<void> make_dirs(const std::filesystem::path& dir) = 0;
+  // Creates a new empty file in `dir` whose name is `prefix` followed by random characters,
+  // never one that exists already. The mode follows the process's umask.
+  [[nodiscard]] virtual FsResult<NewFile> create_unique(const std::filesystem::path& dir,
+                                                        std::string_view prefix) = 0;
+  // Writes every byte, or an error.
+  [[nodiscard]] virtual FsResult<void> write_all(int fd, std::string_view bytes) = 0;
+  // Asks the system to put the file's content on the disk.
+  [[nodiscard]] virtual FsResult<void> sync(int fd) = 0;
+  // Closes the descriptor; it is gone afterwards even on an error.
+  [[nodiscard]] virtual FsResult<void> close(int fd) = 0;
+  // Puts `from` in the place of `to` in one step, replacing a file that is there.
+  [[nodiscard]] virtual FsResult<void> rename(const std::filesystem::path& from,
+                                              const std::filesystem::path& to) = 0;
+  [[nodiscard]] virtual FsResult<void> remove(const std::filesystem::path& path) = 0;
+  // Asks the system to put the folder's entries (a rename in it) on the disk.
+  [[nodiscard]] virtual FsResult<void> sync_dir(const std::filesystem::path& dir) = 0;
+};
+
+// The operating system's file system.
+FileSystem& real_file_system();
+
+// The whole content of the file as UTF-8 text, a byte-order mark kept. Error when the file is
+// missing, cannot be read, or is not valid UTF-8 (std::errc::illegal_byte_sequence).
+[[nodiscard]] FsResult<std::string> read_text_file(FileSystem& files,
+                                                   const std::filesystem::path& path);
+
+}  // namespace brindlemoor

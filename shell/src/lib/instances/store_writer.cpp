@@ -1,0 +1,89 @@
+#include "shell/src/lib/instances/store_writer.h"
+
+#include <string_view>
+
+namespace brindlemoor {
+namespace {
+
+// A JSON string (RFC 8259, section 7) with only the escapes that must be there.
+void append_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[static_cast<unsigned char>(c) >> 4];
+          out += kHex[static_cast<unsigned char>(c) & 0x0F];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void append_member(std::string& out, std::string_view indent, std::string_view key,
+                   std::string_view value, bool last) {
+  out += indent;
+  append_string(out, key);
+  out += ": ";
+  append_string(out, value);
+  out += last ? "\n" : ",\n";
+}
+
+}  // namespace
+
+std::string write_store_text(const Store& store) {
+  std::string out;
+  // Room for the fixed text of each instance and its three values, so the string grows once.
+  std::size_t size = 64 + store.active.size();
+  for (const Instance& instance : store.instances) {
+    size += 64 + instance.id.size() + instance.name.size() + instance.address.size();
+  }
+  out.reserve(size);
+
+  out += "{\n  \"instances\": ";
+  if (store.instances.empty()) {
+    out += "[]";
+  } else {
+    out += "[\n";
+    for (std::size_t i = 0; i < store.instances.size(); ++i) {
+      const Instance& instance = store.instances[i];
+      out += "    {\n";
+      append_member(out, "      ", "id", instance.id, false);
+      append_member(out, "      ", "name", instance.name, false);
+      append_member(out, "      ", "address", instance.address, true);
+      out += i + 1 < store.instances.size() ? "    },\n" : "    }\n";
+    }
+    out += "  ]";
+  }
+  out += ",\n";
+  append_member(out, "  ", "active", store.active, true);
+  out += "}";
+  return out;
+}
+
+}  // namespace brindlemoor
