@@ -53,6 +53,8 @@ AccessDecision decide_command_access(const AccessAuthority& authority,
   for (const GrantEntry& entry : granted->second) {
     if (entry_applies(entry, request)) allowed.entries.push_back(entry);
   }
+  // NOTE: no command is exempt here; the framework has no internal command that pages may call
+  // without a grant.
   if (allowed.entries.empty()) return refusal(request.command);
 
   return allowed;

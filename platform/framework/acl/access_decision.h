@@ -5,7 +5,9 @@
 // A pure function of the authority and the request; any thread (the caller keeps the authority
 // alive and unchanged for the call).
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
