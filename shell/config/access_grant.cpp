@@ -29,7 +29,7 @@ fw::acl::ResolvedAccess build_resolved_access(const fw::acl::Manifests& manifest
   return access;
 }
 
-fw::acl::AccessAuthority build_access_authority() {
+fw::acl::Authority build_access_authority() {
   fw::acl::Manifests manifests = fw::acl::standard_manifests();
   fw::acl::ResolvedAccess access = build_resolved_access(manifests);
   return {std::move(manifests), std::move(access)};

@@ -7,8 +7,8 @@
 //
 // Built once on the start-up thread; the results are plain values handed to the framework.
 
+#include "platform/framework/acl/authority.h"
 #include "platform/framework/acl/manifest.h"
-#include "platform/framework/acl/resolved_access.h"
 
 namespace brindlemoor {
 
@@ -23,6 +23,6 @@ inline constexpr const char* kRailWebviewLabel = "rail";
 
 // The framework's standard manifests joined with the grant above, as the context builder hands
 // them to the framework. Panics as build_resolved_access does.
-[[nodiscard]] fw::acl::AccessAuthority build_access_authority();
+[[nodiscard]] fw::acl::Authority build_access_authority();
 
 }  // namespace brindlemoor

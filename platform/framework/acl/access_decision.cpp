@@ -19,7 +19,7 @@ bool any_matches(const std::vector<GlobPattern>& patterns, const std::string& la
                      [&](const GlobPattern& pattern) { return pattern.matches(label); });
 }
 
-bool entry_applies(const GrantEntry& entry, const CommandRequest& request) {
+bool entry_applies(const GrantEntry& entry, const AccessRequest& request) {
   return context_fits(entry.context, request.origin) &&
          (any_matches(entry.webview_patterns, request.webview_label) ||
           any_matches(entry.window_patterns, request.window_label));
@@ -27,8 +27,7 @@ bool entry_applies(const GrantEntry& entry, const CommandRequest& request) {
 
 }  // namespace
 
-AccessDecision decide_command_access(const AccessAuthority& authority,
-                                     const CommandRequest& request) {
+AccessDecision decide_command_access(const Authority& authority, const AccessRequest& request) {
   const ResolvedAccess& access = authority.access;
 
   // The application's own commands from its own pages need no grant while it declares none.

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/framework/acl/resolved_access.h"
+#include "platform/framework/acl/authority.h"
 
 namespace fw::acl {
 
@@ -33,7 +33,7 @@ class PageOrigin {
   std::optional<std::string> address_;
 };
 
-struct CommandRequest {
+struct AccessRequest {
   std::string command;  // exactly as the page sent it
   std::string webview_label;
   std::string window_label;  // of the window that holds the web view
@@ -53,7 +53,7 @@ struct Refused {
 
 using AccessDecision = std::variant<ToAppHandler, Allowed, Refused>;
 
-[[nodiscard]] AccessDecision decide_command_access(const AccessAuthority& authority,
-                                                   const CommandRequest& request);
+[[nodiscard]] AccessDecision decide_command_access(const Authority& authority,
+                                                   const AccessRequest& request);
 
 }  // namespace fw::acl

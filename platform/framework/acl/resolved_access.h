@@ -1,8 +1,8 @@
 #pragma once
 
 // The resolved grant: which pages may call which commands, as the application hands it to the
-// framework, and the access authority that joins it with the permission manifests. Plain values,
-// built once at start-up and only read afterwards; reading from several threads is safe.
+// framework. Plain values, built once at start-up and only read afterwards; reading from several
+// threads is safe.
 
 #include <cstdint>
 #include <map>
@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/framework/acl/glob_pattern.h"
-#include "platform/framework/acl/manifest.h"
 
 namespace fw::acl {
 
@@ -64,12 +63,6 @@ struct ResolvedAccess {
   // Whether the application declared permissions for its own commands; while it has not, its
   // commands from local pages reach its handler unchecked.
   bool has_app_manifest = false;
-};
-
-// Everything the framework decides page-command access by.
-struct AccessAuthority {
-  Manifests manifests;
-  ResolvedAccess access;
 };
 
 }  // namespace fw::acl

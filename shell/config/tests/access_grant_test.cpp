@@ -35,7 +35,7 @@ class AccessGrant : public ::testing::Test {
     return keys;
   }
 
-  const fw::acl::AccessAuthority authority_ = build_access_authority();
+  const fw::acl::Authority authority_ = build_access_authority();
   const PageOrigin local_ = PageOrigin::local();
   const PageOrigin instance_page_ = PageOrigin::remote("http://127.0.0.1:8080/dashboard");
 };

@@ -22,8 +22,8 @@ GrantEntry entry(PageContext context, std::vector<const char*> webviews,
 
 // Grants that cover every road through the decision: local and remote contexts, web-view and
 // window patterns, and denials that ignore labels.
-AccessAuthority sample_authority() {
-  AccessAuthority authority;
+Authority sample_authority() {
+  Authority authority;
   auto& allowed = authority.access.allowed;
   allowed["plugin:tools|run"] = {
       entry(PageContext::local(), {"rail"}),
@@ -43,7 +43,7 @@ using testing::outcome_mismatch;
 
 struct DecisionCase {
   const char* name;
-  CommandRequest request;
+  AccessRequest request;
   Outcome outcome;
   std::size_t entries = 0;  // for Allowed
 };
@@ -94,7 +94,7 @@ const DecisionCase kCases[] = {
 };
 
 TEST(DecideCommandAccess, outcome_by_table) {
-  const AccessAuthority authority = sample_authority();
+  const Authority authority = sample_authority();
   for (const DecisionCase& row : kCases) {
     EXPECT_EQ(outcome_mismatch(decide_command_access(authority, row.request), row.outcome,
                                row.request.command, row.entries),
@@ -104,7 +104,7 @@ TEST(DecideCommandAccess, outcome_by_table) {
 }
 
 TEST(DecideCommandAccess, declared_app_permissions_make_own_commands_need_a_grant) {
-  AccessAuthority authority = sample_authority();
+  Authority authority = sample_authority();
   authority.access.has_app_manifest = true;
   authority.access.allowed["get_view"] = {entry(PageContext::local(), {"rail"})};
 
@@ -118,7 +118,7 @@ TEST(DecideCommandAccess, declared_app_permissions_make_own_commands_need_a_gran
 }
 
 TEST(DecideCommandAccess, allowed_entries_are_those_that_apply_in_stored_order) {
-  AccessAuthority authority;
+  Authority authority;
   authority.access.allowed["plugin:tools|run"] = {entry(PageContext::local(), {"rail"}),
                                                   entry(PageContext::local(), {"other"}),
                                                   entry(PageContext::local(), {}, {"main"})};
