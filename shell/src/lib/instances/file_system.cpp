@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/random.h"
@@ -19,10 +20,18 @@ class RealFileSystem final : public FileSystem {
   FsResult<std::string> read_file(const std::filesystem::path& path) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return base::unexpected(last_error());
-    std::string content;
-    char buffer[65536];
+    // Read straight into the text, sized from the file's length when it has one, so that a
+    // large store is not copied through a buffer and grown step by step.
+    struct stat info {};
+    std::size_t size_hint = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      size_hint = static_cast<std::size_t>(info.st_size);
+    }
+    std::string content(size_hint + 1, '\0');
+    std::size_t used = 0;
     for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (used == content.size()) content.resize(content.size() * 2);
+      const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -30,8 +39,9 @@ class RealFileSystem final : public FileSystem {
         ::close(fd);
         return base::unexpected(error);
       }
-      content.append(buffer, static_cast<std::size_t>(n));
+      used += static_cast<std::size_t>(n);
     }
+    content.resize(used);
     ::close(fd);
     return content;
   }

@@ -12,12 +12,7 @@
 namespace brindlemoor {
 namespace {
 
-using testing::FaultyFileSystem;
-using testing::FsCall;
-using testing::list_dir;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using namespace test_support;
 
 const std::string kOld = "old content, whole";
 const std::string kNew = "new content that is somewhat longer than the old one";

@@ -7,7 +7,7 @@
 
 #include "platform/base/panic.h"
 
-namespace brindlemoor::testing {
+namespace brindlemoor::test_support {
 namespace {
 
 base::Unexpected<std::error_code> io_error() {
@@ -116,4 +116,4 @@ FsResult<void> FaultyFileSystem::sync_dir(const std::filesystem::path& dir) {
   return real_.sync_dir(dir);
 }
 
-}  // namespace brindlemoor::testing
+}  // namespace brindlemoor::test_support

@@ -12,7 +12,7 @@
 
 #include "shell/src/lib/instances/file_system.h"
 
-namespace brindlemoor::testing {
+namespace brindlemoor::test_support {
 
 // A new empty folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -70,4 +70,4 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& real_ = real_file_system();
 };
 
-}  // namespace brindlemoor::testing
+}  // namespace brindlemoor::test_support
