@@ -30,6 +30,10 @@ struct Store {
   friend bool operator==(const Store&, const Store&) = default;
 };
 
+// Makes `active` name one of the instances: it stays when some instance has that id (byte for
+// byte), else becomes the first instance's id, or the empty text when there are none.
+void repair_active(Store& store);
+
 // A new list with copies of every instance, in the same order. Only reads its source.
 [[nodiscard]] std::vector<Instance> clone_instances(const std::vector<Instance>& instances);
 

@@ -2,27 +2,11 @@
 
 #include <string>
 
-#include "shell/src/lib/instances/address.h"
+#include "shell/src/lib/instances/address_rules.h"
 #include "shell/src/lib/instances/store_reader.h"
 #include "shell/src/lib/instances/store_writer.h"
 
 namespace brindlemoor {
-namespace {
-
-// After a load, `active` names one of the instances, or is empty when there are none.
-void repair_active(Store& store) {
-  if (store.instances.empty()) {
-    store.active.clear();
-    return;
-  }
-  for (const Instance& instance : store.instances) {
-    if (instance.id == store.active) return;
-  }
-  store.active = store.instances.front().id;
-}
-
-}  // namespace
-
 Store load_store_in(const std::optional<std::filesystem::path>& dir, FileSystem& files) {
   // 1. Without a folder there is nothing to read, and nothing is written.
   if (!dir) return Store{};

@@ -17,6 +17,7 @@
 #include "shell/src/lib/instances/atomic_write.h"
 #include "shell/src/lib/instances/file_system.h"
 #include "shell/src/lib/instances/store.h"
+#include "shell/src/lib/instances/store_dir.h"
 
 namespace fw {
 class ApplicationHandle;

@@ -2,55 +2,17 @@
 
 #include <string_view>
 
+#include "shell/src/lib/instances/json_text.h"
+
 namespace brindlemoor {
 namespace {
-
-// A JSON string (RFC 8259, section 7) with only the escapes that must be there.
-void append_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += kHex[static_cast<unsigned char>(c) >> 4];
-          out += kHex[static_cast<unsigned char>(c) & 0x0F];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
 
 void append_member(std::string& out, std::string_view indent, std::string_view key,
                    std::string_view value, bool last) {
   out += indent;
-  append_string(out, key);
+  write_json_string(out, key);
   out += ": ";
-  append_string(out, value);
+  write_json_string(out, value);
   out += last ? "\n" : ",\n";
 }
 

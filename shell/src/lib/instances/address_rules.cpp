@@ -1,4 +1,4 @@
-#include "shell/src/lib/instances/address.h"
+#include "shell/src/lib/instances/address_rules.h"
 
 #include <cstdio>
 #include <optional>
@@ -8,6 +8,9 @@
 
 namespace brindlemoor {
 namespace {
+
+// Names typed by the user are cut to this many characters (Unicode scalar values).
+constexpr std::size_t kMaxNameChars = 60;
 
 base::Unexpected<std::string> message(std::string_view text) {
   return base::unexpected(std::string(text));

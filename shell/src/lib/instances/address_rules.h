@@ -24,9 +24,6 @@ inline constexpr std::string_view kMessageAddressNotHttps =
 inline constexpr std::string_view kMessageAddressDuplicate =
     "Diese Adresse gibt es schon in der Leiste.";
 
-// Names typed by the user are cut to this many characters (Unicode scalar values).
-inline constexpr std::size_t kMaxNameChars = 60;
-
 // The parsed URL of an acceptable address: "https" (added in front when the text holds no
 // "://"), or "http" on exactly "localhost" or "127.0.0.1". Its href is the canonical text.
 [[nodiscard]] base::Result<url::Url, std::string> normalize_address(std::string_view address);
@@ -35,9 +32,10 @@ inline constexpr std::size_t kMaxNameChars = 60;
 // path, query and fragment play no part. Symmetric.
 [[nodiscard]] bool same_site(const url::Url& a, const url::Url& b);
 
-// Validates the address, refuses a second instance of a site already in the Store, derives name
-// and id, appends the new instance at the end and makes it active. Returns the new instance.
-// After a message the Store is exactly as it was.
+// Validates the address, refuses a second instance of a site already in the Store, derives the
+// name (the typed one trimmed and cut to 60 characters, else the host without leading "www.")
+// and a random id, appends the new instance at the end and makes it active. Returns the new
+// instance. After a message the Store is exactly as it was.
 [[nodiscard]] base::Result<Instance, std::string> add_instance_to_store(Store& store,
                                                                         std::string_view name,
                                                                         std::string_view address);

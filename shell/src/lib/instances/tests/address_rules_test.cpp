@@ -1,4 +1,4 @@
-#include "shell/src/lib/instances/address.h"
+#include "shell/src/lib/instances/address_rules.h"
 
 #include <regex>
 #include <set>
