@@ -1,5 +1,6 @@
 #include "shell/config/app_context.h"
 
+#include "shell/config/access_grant.h"
 #include "shell/config/app_config.h"
 #include "shell/config/window_icon.h"
 
@@ -11,7 +12,7 @@ fw::Context build_app_context(std::unique_ptr<fw::Assets> assets) {
   context.assets = std::move(assets);
   context.default_window_icon = make_default_window_icon();
   context.package_info = make_package_info();
-  context.access = nullptr;  // FIXME: build_access_authority() once the page access grant lands
+  context.access = std::make_shared<const fw::acl::Authority>(build_access_authority());
   context.page_api_scripts = fw::page_api_scripts();
   return context;
 }
