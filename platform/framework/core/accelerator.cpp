@@ -30,9 +30,9 @@ bool is_function_key(std::string_view key) {
 
 bool is_named_key(std::string_view key) {
   static constexpr std::array<std::string_view, 20> kNames = {
-      "space", "tab",  "enter",    "return", "escape", "esc",  "backspace",
-      "delete", "insert", "home", "end",   "pageup", "pagedown", "up",
-      "down",  "left", "right",    "plus",   "minus",  "comma"};
+      "space",  "tab",    "enter", "return", "escape", "esc",      "backspace",
+      "delete", "insert", "home",  "end",    "pageup", "pagedown", "up",
+      "down",   "left",   "right", "plus",   "minus",  "comma"};
   std::string name = lowered(key);
   return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }

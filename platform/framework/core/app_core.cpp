@@ -11,9 +11,7 @@
 
 namespace fw::detail {
 
-Error loop_gone_error() {
-  return Error{ErrorKind::EventLoopGone, "the event loop has ended"};
-}
+Error loop_gone_error() { return Error{ErrorKind::EventLoopGone, "the event loop has ended"}; }
 
 namespace {
 
@@ -138,8 +136,8 @@ Result<WindowRef> AppCore::create_window_now(const WindowBuilder& builder) {
     auto registry = registry_.lock_or_panic();
     if (registry->closed) return base::unexpected(loop_gone_error());
     if (registry->windows_by_label.contains(builder.label)) {
-      return base::unexpected(Error{ErrorKind::LabelTaken,
-                                    "a window with the label '" + builder.label + "' exists"});
+      return base::unexpected(
+          Error{ErrorKind::LabelTaken, "a window with the label '" + builder.label + "' exists"});
     }
     record->id = registry->next_object_id++;
     registry->windows_by_label.emplace(record->label, record);
@@ -188,8 +186,8 @@ Result<WebviewRef> AppCore::create_webview_now(const std::shared_ptr<WindowRecor
           Error{ErrorKind::WindowNotFound, "the window '" + window->label + "' is gone"});
     }
     if (registry->webviews_by_label.contains(builder.label)) {
-      return base::unexpected(Error{ErrorKind::LabelTaken,
-                                    "a web view with the label '" + builder.label + "' exists"});
+      return base::unexpected(
+          Error{ErrorKind::LabelTaken, "a web view with the label '" + builder.label + "' exists"});
     }
     record->id = registry->next_object_id++;
     registry->webviews_by_label.emplace(record->label, record);

@@ -198,9 +198,8 @@ Result<T> AppCore::call_on_loop(F body) {
   if (runtime_->on_loop_thread()) return body();
   auto answer = std::make_shared<LoopAnswer<T>>();
   auto promise = std::make_shared<LoopPromise<T>>(answer);
-  bool posted = runtime_->post([promise, body = std::move(body)]() mutable {
-    promise->set(body());
-  });
+  bool posted =
+      runtime_->post([promise, body = std::move(body)]() mutable { promise->set(body()); });
   if (!posted) return base::unexpected(loop_gone_error());
   promise.reset();  // only the task keeps it now
   return answer->wait();

@@ -48,8 +48,8 @@ std::vector<std::string> process_arguments() {
   std::fflush(stderr);
   ::execv("/proc/self/exe", argv.data());
   // Reaching this line means the program could not be started again; nothing can go on.
-  std::string report = std::string("failed to restart the application: ") +
-                       std::strerror(errno) + "\n";
+  std::string report =
+      std::string("failed to restart the application: ") + std::strerror(errno) + "\n";
   std::fwrite(report.data(), 1, report.size(), stderr);
   std::fflush(stderr);
   std::_Exit(base::kExitPanic);

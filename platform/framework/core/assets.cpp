@@ -80,8 +80,8 @@ std::optional<ResolvedAsset> resolve_asset(const Assets& assets, std::string_vie
   path = start == std::string::npos ? std::string() : path.substr(start);
   // 3. An empty path stands for the start page.
   if (path.empty()) path = "index.html";
-  const std::array<std::string, 4> candidates = {
-      "/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+  const std::array<std::string, 4> candidates = {"/" + path, "/" + path + ".html",
+                                                 "/" + path + "/index.html", "/index.html"};
   for (const std::string& key : candidates) {
     if (auto bytes = assets.get(key)) {
       return ResolvedAsset{key, std::move(*bytes), mime_type_of(key)};

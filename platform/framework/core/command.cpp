@@ -44,7 +44,9 @@ namespace detail {
 std::string type_mismatch_text(const nlohmann::json& value, std::string_view expected) {
   std::string found;
   switch (value.type()) {
-    case nlohmann::json::value_t::null: found = "null"; break;
+    case nlohmann::json::value_t::null:
+      found = "null";
+      break;
     case nlohmann::json::value_t::boolean:
       found = "boolean `" + value.dump() + "`";
       break;
@@ -55,9 +57,15 @@ std::string type_mismatch_text(const nlohmann::json& value, std::string_view exp
     case nlohmann::json::value_t::number_float:
       found = "floating point `" + value.dump() + "`";
       break;
-    case nlohmann::json::value_t::string: found = "string " + value.dump(); break;
-    case nlohmann::json::value_t::array: found = "sequence"; break;
-    default: found = "map"; break;
+    case nlohmann::json::value_t::string:
+      found = "string " + value.dump();
+      break;
+    case nlohmann::json::value_t::array:
+      found = "sequence";
+      break;
+    default:
+      found = "map";
+      break;
   }
   return "invalid type: " + found + ", expected " + std::string(expected);
 }

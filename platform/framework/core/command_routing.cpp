@@ -142,12 +142,10 @@ void to_plugin(AppCore& core, CommandRequest& request, WebviewId sender) {
 
 }  // namespace
 
-void route_command(AppCore& core, AccessOutcome outcome, WebviewId sender,
-                   CommandRequest request) {
+void route_command(AppCore& core, AccessOutcome outcome, WebviewId sender, CommandRequest request) {
   switch (outcome) {
     case AccessOutcome::Refused:
-      request.answer(
-          CommandReply::reject("Command " + request.command() + " not allowed by ACL"));
+      request.answer(CommandReply::reject("Command " + request.command() + " not allowed by ACL"));
       return;
     case AccessOutcome::ToApplication:
       to_application(core, request);

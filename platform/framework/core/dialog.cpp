@@ -45,11 +45,11 @@ bool handle_dialog_command(CommandRequest& request) {
   auto message = read_command_argument<std::string>(request, "message");
   if (!message) return true;
   auto is_text = [](const nlohmann::json& v) { return v.is_string() || v.is_null(); };
-  auto title = detail::read_argument(request, "title", "a string", is_text,
-                                     detail::Presence::Optional);
+  auto title =
+      detail::read_argument(request, "title", "a string", is_text, detail::Presence::Optional);
   if (!title) return true;
-  auto kind = detail::read_argument(request, "kind", "a string", is_text,
-                                    detail::Presence::Optional);
+  auto kind =
+      detail::read_argument(request, "kind", "a string", is_text, detail::Presence::Optional);
   if (!kind) return true;
   auto buttons = detail::read_argument(
       request, "buttons", "\"Ok\" or \"OkCancel\"",
@@ -83,9 +83,7 @@ MessageDialog new_message_box(const DialogState& state, std::string text) {
   return dialog;
 }
 
-void set_dialog_title(MessageDialog& dialog, std::string title) {
-  dialog.title = std::move(title);
-}
+void set_dialog_title(MessageDialog& dialog, std::string title) { dialog.title = std::move(title); }
 
 void set_dialog_buttons(MessageDialog& dialog, std::string accept, std::string decline) {
   dialog.buttons = std::make_pair(std::move(accept), std::move(decline));
@@ -117,8 +115,8 @@ Plugin dialog_plugin() {
                    const nlohmann::json&) -> Result<std::shared_ptr<void>> {
     const Context& context = app_context(app);
     // Message boxes are titled with the package's name, the product's when it has none.
-    std::string title = context.package_info.name.empty() ? context.config.product_name
-                                                          : context.package_info.name;
+    std::string title =
+        context.package_info.name.empty() ? context.config.product_name : context.package_info.name;
     return std::shared_ptr<void>(std::make_shared<DialogState>(detail::shared_core(app), title));
   };
   plugin.command_handler = handle_dialog_command;

@@ -12,8 +12,8 @@ namespace fw {
 bool is_valid_event_name(std::string_view name) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '/' || c == ':' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
   });
 }
 
@@ -57,8 +57,8 @@ Result<void> deliver_event_now(AppCore& core, const std::optional<std::string>& 
   }
   Result<void> outcome;
   for (const Delivery& delivery : deliveries) {
-    auto delivered = core.runtime().deliver_event(delivery.webview, event, payload_json,
-                                                  delivery.ids);
+    auto delivered =
+        core.runtime().deliver_event(delivery.webview, event, payload_json, delivery.ids);
     if (!delivered && outcome) outcome = base::unexpected(delivered.error());
   }
   return outcome;

@@ -11,14 +11,22 @@ namespace {
 
 std::string_view predefined_caption(PredefinedItem which) {
   switch (which) {
-    case PredefinedItem::Undo: return "Undo";
-    case PredefinedItem::Redo: return "Redo";
-    case PredefinedItem::Separator: return "";
-    case PredefinedItem::Cut: return "Cu&t";
-    case PredefinedItem::Copy: return "&Copy";
-    case PredefinedItem::Paste: return "&Paste";
-    case PredefinedItem::SelectAll: return "Select &All";
-    case PredefinedItem::Quit: return "&Exit";
+    case PredefinedItem::Undo:
+      return "Undo";
+    case PredefinedItem::Redo:
+      return "Redo";
+    case PredefinedItem::Separator:
+      return "";
+    case PredefinedItem::Cut:
+      return "Cu&t";
+    case PredefinedItem::Copy:
+      return "&Copy";
+    case PredefinedItem::Paste:
+      return "&Paste";
+    case PredefinedItem::SelectAll:
+      return "Select &All";
+    case PredefinedItem::Quit:
+      return "&Exit";
   }
   return "";
 }

@@ -35,16 +35,14 @@ Result<void> open_url_in_browser(const OpenerState& state, std::string_view addr
   // 1. Only an address that parses can be judged.
   auto parsed = url::url_parse(address);
   if (!parsed) {
-    return base::unexpected(
-        Error{ErrorKind::Refused, "not an address: " + std::string(address)});
+    return base::unexpected(Error{ErrorKind::Refused, "not an address: " + std::string(address)});
   }
   // 2. Only the schemes of the web, mail and telephone are handed on.
   std::string_view scheme = parsed->scheme();
   if (std::find(kOpenableSchemes.begin(), kOpenableSchemes.end(), scheme) ==
       kOpenableSchemes.end()) {
     return base::unexpected(Error{ErrorKind::Refused, "addresses with the scheme " +
-                                                          std::string(scheme) +
-                                                          " are not opened"});
+                                                          std::string(scheme) + " are not opened"});
   }
   // 3. The system's handler runs by way of the loop.
   auto core = state.app();

@@ -11,8 +11,8 @@ namespace {
 
 #include "platform/framework/core/page_scripts.inc"
 
-constexpr std::array<std::string_view, 4> kPageApiScripts = {
-    kPageApiJs, kDialogMemberJs, kOpenerMemberJs, kUpdaterMemberJs};
+constexpr std::array<std::string_view, 4> kPageApiScripts = {kPageApiJs, kDialogMemberJs,
+                                                             kOpenerMemberJs, kUpdaterMemberJs};
 
 }  // namespace
 

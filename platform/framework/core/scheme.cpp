@@ -54,8 +54,7 @@ bool same_key(std::string_view given, std::string_view key) {
 }
 
 void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>& webview,
-                            SchemeRequest request,
-                            std::function<void(SchemeResponse)> respond) {
+                            SchemeRequest request, std::function<void(SchemeResponse)> respond) {
   const std::optional<std::string>& origin = request.origin;
   // 1. Only a JSON POST is a command message; no-cors and form posts never are.
   if (request.method != "POST") {
@@ -110,8 +109,8 @@ void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>&
     }
     respond(std::move(response));
   };
-  CommandRequest command_request(core.handle(), std::move(command), webview->label,
-                                 std::move(args), std::move(responder));
+  CommandRequest command_request(core.handle(), std::move(command), webview->label, std::move(args),
+                                 std::move(responder));
   route_command(core, outcome, webview->id, std::move(command_request));
 }
 

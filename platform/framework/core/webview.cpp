@@ -66,42 +66,40 @@ Result<WebviewRef> add_child_webview(const WindowRef& window, WebviewBuilder&& b
     return base::unexpected(
         Error{ErrorKind::WindowNotFound, "the window '" + record.label + "' is gone"});
   }
-  return core->call_on_loop<WebviewRef>(
-      [core, shared = record.shared_from_this(), builder = std::move(builder), position,
-       size]() mutable {
-        return core->create_webview_now(shared, std::move(builder), position, size, false);
-      });
+  return core->call_on_loop<WebviewRef>([core, shared = record.shared_from_this(),
+                                         builder = std::move(builder), position, size]() mutable {
+    return core->create_webview_now(shared, std::move(builder), position, size, false);
+  });
 }
 
 Result<std::pair<WindowRef, WebviewRef>> create_window_with_webview(WindowBuilder&& window,
                                                                     WebviewBuilder&& webview) {
   auto core = detail::shared_core(window.app);
   using Pair = std::pair<WindowRef, WebviewRef>;
-  return core->call_on_loop<Pair>(
-      [core, window = std::move(window), webview = std::move(webview)]() mutable -> Result<Pair> {
-        // Both labels are checked first, so that a taken web-view label leaves no window behind.
-        {
-          auto registry = core->registry().lock_or_panic();
-          if (registry->webviews_by_label.contains(webview.label)) {
-            return base::unexpected(Error{
-                ErrorKind::LabelTaken, "a web view with the label '" + webview.label + "' exists"});
-          }
-        }
-        auto made = core->create_window_now(window);
-        if (!made) return base::unexpected(made.error());
-        WindowRef window_ref = std::move(made).value();
-        LogicalSize size = window.inner_size.value_or(LogicalSize{800, 600});
-        auto child = core->create_webview_now(window_ref.record().shared_from_this(),
-                                              std::move(webview), LogicalPosition{0, 0}, size,
-                                              true);
-        if (!child) {
-          WindowId id = window_ref.record().id;
-          core->forget_window(id);
-          (void)core->runtime().close_window(id);
-          return base::unexpected(child.error());
-        }
-        return Pair(std::move(window_ref), std::move(child).value());
-      });
+  return core->call_on_loop<Pair>([core, window = std::move(window),
+                                   webview = std::move(webview)]() mutable -> Result<Pair> {
+    // Both labels are checked first, so that a taken web-view label leaves no window behind.
+    {
+      auto registry = core->registry().lock_or_panic();
+      if (registry->webviews_by_label.contains(webview.label)) {
+        return base::unexpected(Error{ErrorKind::LabelTaken,
+                                      "a web view with the label '" + webview.label + "' exists"});
+      }
+    }
+    auto made = core->create_window_now(window);
+    if (!made) return base::unexpected(made.error());
+    WindowRef window_ref = std::move(made).value();
+    LogicalSize size = window.inner_size.value_or(LogicalSize{800, 600});
+    auto child = core->create_webview_now(window_ref.record().shared_from_this(),
+                                          std::move(webview), LogicalPosition{0, 0}, size, true);
+    if (!child) {
+      WindowId id = window_ref.record().id;
+      core->forget_window(id);
+      (void)core->runtime().close_window(id);
+      return base::unexpected(child.error());
+    }
+    return Pair(std::move(window_ref), std::move(child).value());
+  });
 }
 
 std::optional<WebviewRef> webview_by_label(const ApplicationHandle& app, std::string_view label) {
@@ -152,8 +150,8 @@ Result<void> close_webview(const WebviewRef& webview) {
 Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address) {
   // A remote web view never shows the application's own pages.
   if (!webview.record().local && address.scheme() == "app") {
-    return base::unexpected(Error{ErrorKind::Refused, "a remote web view may not load " +
-                                                          address.href()});
+    return base::unexpected(
+        Error{ErrorKind::Refused, "a remote web view may not load " + address.href()});
   }
   return on_webview(webview, [target = address.href()](Runtime& runtime, WebviewId id) {
     return runtime.navigate_webview(id, target);

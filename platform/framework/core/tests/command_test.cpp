@@ -100,15 +100,23 @@ TEST_F(CommandTest, bad_arguments_are_rejected_with_the_readers_text) {
       {"missing key", "switch_instance", nlohmann::json::object(),
        "invalid args `id` for command `switch_instance`: "
        "command switch_instance missing required key id"},
-      {"integer for a string", "switch_instance", {{"id", 5}},
+      {"integer for a string",
+       "switch_instance",
+       {{"id", 5}},
        "invalid args `id` for command `switch_instance`: "
        "invalid type: integer `5`, expected a string"},
-      {"null for a string", "switch_instance", {{"id", nullptr}},
+      {"null for a string",
+       "switch_instance",
+       {{"id", nullptr}},
        "invalid args `id` for command `switch_instance`: invalid type: null, expected a string"},
-      {"text for a flag", "set_expanded", {{"expanded", "true"}},
+      {"text for a flag",
+       "set_expanded",
+       {{"expanded", "true"}},
        "invalid args `expanded` for command `set_expanded`: "
        "invalid type: string \"true\", expected a boolean"},
-      {"number for a flag", "set_expanded", {{"expanded", 1.5}},
+      {"number for a flag",
+       "set_expanded",
+       {{"expanded", 1.5}},
        "invalid args `expanded` for command `set_expanded`: "
        "invalid type: floating point `1.5`, expected a boolean"},
       {"arguments not an object", "switch_instance", nlohmann::json::array({"i1"}),
@@ -132,8 +140,8 @@ TEST_F(CommandTest, bytes_payload_is_rejected_for_a_keyed_argument) {
 
 TEST_F(CommandTest, wrong_or_missing_key_is_refused_before_anything_runs) {
   for (KeyChoice key : {KeyChoice::Wrong, KeyChoice::Missing}) {
-    CallResult result = runtime->invoke("rail", "get_view", nlohmann::json::object(),
-                                        std::nullopt, key);
+    CallResult result =
+        runtime->invoke("rail", "get_view", nlohmann::json::object(), std::nullopt, key);
     EXPECT_EQ(result.kind, Kind::Rejected) << static_cast<int>(key);
   }
   EXPECT_EQ(handled, 0);
@@ -152,8 +160,8 @@ TEST_F(CommandTest, remote_senders_are_refused_by_the_access_rule) {
       {"instance page claiming the local origin", "inst-a", "app://localhost"},
   };
   for (const Row& row : rows) {
-    CallResult result = runtime->invoke(row.webview, "get_view", nlohmann::json::object(),
-                                        row.origin);
+    CallResult result =
+        runtime->invoke(row.webview, "get_view", nlohmann::json::object(), row.origin);
     EXPECT_EQ(result.kind, Kind::Rejected) << row.name;
     EXPECT_EQ(result.value, "Command get_view not allowed by ACL") << row.name;
   }
@@ -161,8 +169,8 @@ TEST_F(CommandTest, remote_senders_are_refused_by_the_access_rule) {
 }
 
 TEST_F(CommandTest, refusal_of_a_cross_origin_sender_is_readable_by_it) {
-  CallResult result = runtime->invoke("inst-a", "get_view", nlohmann::json::object(),
-                                      "https://instance.example");
+  CallResult result =
+      runtime->invoke("inst-a", "get_view", nlohmann::json::object(), "https://instance.example");
   const auto& headers = result.response.headers;
   auto allow = std::find(headers.begin(), headers.end(),
                          std::pair<std::string, std::string>{"Access-Control-Allow-Origin",
@@ -171,8 +179,8 @@ TEST_F(CommandTest, refusal_of_a_cross_origin_sender_is_readable_by_it) {
 }
 
 TEST_F(CommandTest, local_origin_header_counts_as_local) {
-  CallResult result = runtime->invoke("rail", "get_view", nlohmann::json::object(),
-                                      "app://localhost");
+  CallResult result =
+      runtime->invoke("rail", "get_view", nlohmann::json::object(), "app://localhost");
   EXPECT_EQ(result.kind, Kind::Resolved);
 }
 
@@ -197,8 +205,8 @@ TEST_F(CommandTest, requests_that_are_not_a_json_post_run_nothing) {
        nlohmann::json{{"key", runtime->page_command_key()}, {"cmd", 7}}.dump(), 400},
   };
   for (const Row& row : rows) {
-    SchemeRequest request{row.method, std::string(detail::kIpcPath), std::nullopt,
-                          row.content_type, row.body};
+    SchemeRequest request{row.method, std::string(detail::kIpcPath), std::nullopt, row.content_type,
+                          row.body};
     auto response = runtime->scheme_request("rail", request);
     ASSERT_TRUE(response) << row.name;
     EXPECT_EQ(response->status, row.status) << row.name;
@@ -246,15 +254,14 @@ TEST_F(CommandTest, framework_commands_by_group) {
 }
 
 TEST_F(CommandTest, plugin_commands_reach_the_plugin) {
-  CallResult result = runtime->invoke("rail", "plugin:opener|open_url",
-                                      {{"url", "https://example.org/a"}});
+  CallResult result =
+      runtime->invoke("rail", "plugin:opener|open_url", {{"url", "https://example.org/a"}});
   EXPECT_EQ(result.kind, Kind::Resolved);
   EXPECT_EQ(runtime->opened_uris(), std::vector<std::string>{"https://example.org/a"});
 }
 
 TEST_F(CommandTest, request_answered_twice_panics) {
-  CommandRequest request(handle(), "twice", "rail", nlohmann::json::object(),
-                         [](CommandReply) {});
+  CommandRequest request(handle(), "twice", "rail", nlohmann::json::object(), [](CommandReply) {});
   request.answer(CommandReply::resolve("null"));
   EXPECT_THROW(request.answer(CommandReply::resolve("null")), base::Panic);
 }
@@ -263,9 +270,8 @@ TEST_F(CommandTest, answer_from_another_thread_reaches_the_page_through_the_loop
   headless::PendingCall call = runtime->invoke_async("rail", "later", nlohmann::json::object());
   EXPECT_FALSE(call.settled());
   ASSERT_TRUE(later);
-  std::thread worker([request = std::move(*later)]() mutable {
-    request.answer(CommandReply::resolve("42"));
-  });
+  std::thread worker(
+      [request = std::move(*later)]() mutable { request.answer(CommandReply::resolve("42")); });
   worker.join();
   EXPECT_FALSE(call.settled()) << "answered off the loop thread";
   EXPECT_TRUE(runtime->run_until([&] { return call.settled(); }));

@@ -46,8 +46,9 @@ WindowRef AppTest::make_window(std::string label) {
 }
 
 WebviewRef AppTest::make_local_webview(const WindowRef& window, std::string label) {
-  auto webview = add_child_webview(window, describe_webview(std::move(label), WebviewUrl::app("index.html")),
-                                   LogicalPosition{0, 0}, LogicalSize{68, 600});
+  auto webview =
+      add_child_webview(window, describe_webview(std::move(label), WebviewUrl::app("index.html")),
+                        LogicalPosition{0, 0}, LogicalSize{68, 600});
   if (!webview) ADD_FAILURE() << webview.error().debug_text();
   return std::move(webview).value();
 }

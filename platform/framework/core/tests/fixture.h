@@ -20,7 +20,7 @@ namespace fw::testing {
 
 class MemoryAssets : public Assets {
  public:
-  explicit MemoryAssets(std::map<std::string, std::string> files) 
+  explicit MemoryAssets(std::map<std::string, std::string> files)
       : files_(files.begin(), files.end()) {}
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override;
   void walk(const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit)

@@ -79,8 +79,8 @@ TEST_F(NavigationTest, program_navigation_is_decided_like_any_other) {
   runtime->run_pending();
   EXPECT_EQ(runtime->webview("inst-a")->current_url,
             "https://instance.example/magic.php?token=t&app=1");
-  auto refused = navigate_webview(*webview_by_label(handle(), "inst-a"),
-                                  parse("app://localhost/index.html"));
+  auto refused =
+      navigate_webview(*webview_by_label(handle(), "inst-a"), parse("app://localhost/index.html"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, ErrorKind::Refused);
 }

@@ -150,8 +150,8 @@ PendingCall HeadlessRuntime::send_command(std::string_view webview_label,
   return call;
 }
 
-PendingCall HeadlessRuntime::invoke_async(std::string_view webview_label,
-                                          std::string_view command, const nlohmann::json& args,
+PendingCall HeadlessRuntime::invoke_async(std::string_view webview_label, std::string_view command,
+                                          const nlohmann::json& args,
                                           std::optional<std::string> origin, KeyChoice key) {
   nlohmann::json message = envelope(command, key);
   message["args"] = args;
@@ -202,8 +202,7 @@ void HeadlessRuntime::start_document(std::string_view webview_label) {
   host().on_document_started(webview_id(webview_label));
 }
 
-bool HeadlessRuntime::request_new_window(std::string_view webview_label,
-                                         std::string_view address) {
+bool HeadlessRuntime::request_new_window(std::string_view webview_label, std::string_view address) {
   return host().on_new_window(webview_id(webview_label), address);
 }
 

@@ -187,9 +187,8 @@ bool HeadlessRuntime::run_until(const std::function<bool()>& done,
     run_pending();
     if (done()) return true;
     std::unique_lock hold(mutex_);
-    bool woken = wake_.wait_until(hold, deadline, [this] {
-      return !tasks_.empty() || state_ != LoopState::Running;
-    });
+    bool woken = wake_.wait_until(
+        hold, deadline, [this] { return !tasks_.empty() || state_ != LoopState::Running; });
     if (!woken) {
       hold.unlock();
       return done();
@@ -201,7 +200,8 @@ bool HeadlessRuntime::run_until(const std::function<bool()>& done,
   }
 }
 
-// --- Windows --------------------------------------------------------------------------------------
+// --- Windows
+// --------------------------------------------------------------------------------------
 
 Result<void> HeadlessRuntime::create_window(WindowId id, const WindowSpec& spec) {
   std::lock_guard hold(mutex_);
@@ -423,14 +423,16 @@ Result<void> HeadlessRuntime::deliver_event(WebviewId id, std::string_view event
   if (found == webviews_.end()) return base::unexpected(unknown_webview(id));
   std::string entry = "deliver_event " + found->second.label + " " + std::string(event);
   if (failing(Operation::DeliverEvent)) return refuse(entry);
-  events_.push_back(DeliveredEvent{found->second.label, std::string(event),
+  events_.push_back(DeliveredEvent{found->second.label,
+                                   std::string(event),
                                    std::string(payload_json),
                                    {listener_ids.begin(), listener_ids.end()}});
   record(entry);
   return {};
 }
 
-// --- Dialogs and the system ------------------------------------------------------------------------
+// --- Dialogs and the system
+// ------------------------------------------------------------------------
 
 void HeadlessRuntime::show_message_dialog(const MessageDialog& dialog,
                                           std::optional<WindowId> parent,
