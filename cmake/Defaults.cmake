@@ -2,8 +2,10 @@
 
 set(BM_SOURCE_ROOT "${PROJECT_SOURCE_DIR}")
 
-set(BM_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow=local -Wnon-virtual-dtor
-    -Wno-missing-field-initializers)
+set(BM_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND BM_WARNINGS -Wshadow=local)
+endif()
 
 if(BM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

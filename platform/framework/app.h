@@ -155,6 +155,9 @@ namespace detail {
 void manage_state_erased(AppBuilder& builder, std::type_index type, std::string_view type_path,
                          std::shared_ptr<void> value);
 void* app_state_erased(const ApplicationHandle& app, std::type_index type);
+// The state that the named plugin's init made, for the plugin's own typed accessor (e.g.
+// updater::updater_settings); nullptr when no plugin of that name is registered. Any thread.
+void* plugin_state_erased(const ApplicationHandle& app, std::string_view name);
 }  // namespace detail
 
 template <class T, class... Args>

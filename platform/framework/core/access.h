@@ -19,13 +19,18 @@ struct Sender {
   std::optional<std::string> origin;  // a remote document's origin, as its request carried it
 };
 
-enum class AccessOutcome {
-  ToApplication,  // the application's own command handler takes it, without a lookup
-  Allowed,        // a framework or plugin command with an applying grant
-  Refused,        // "Command {} not allowed by ACL"
+struct AccessDecision {
+  enum class Outcome {
+    ToApplication,  // the application's own command handler takes it, without a lookup
+    Allowed,        // a command with an applying grant
+    Refused,        // the page's call fails with `refusal`
+  };
+  Outcome outcome;
+  std::string refusal;  // "Command {} not allowed by ACL"
 };
 
-AccessOutcome decide_access(const Context& context, const std::string& command,
-                            const Sender& sender);
+// The context's access data decides; a context without any grants none.
+AccessDecision decide_access(const Context& context, const std::string& command,
+                             const Sender& sender);
 
 }  // namespace fw::detail

@@ -144,16 +144,19 @@ PathService& path_service(const ApplicationHandle& app) {
   return *app.core().paths;
 }
 
+void* detail::plugin_state_erased(const ApplicationHandle& app, std::string_view name) {
+  auto& states = app.core().plugin_states;
+  auto found = states.find(name);
+  return found == states.end() ? nullptr : found->second.get();
+}
+
 namespace {
 
 template <class State>
 State& plugin_state(const ApplicationHandle& app, std::string_view name) {
-  auto& states = app.core().plugin_states;
-  auto found = states.find(name);
-  if (found == states.end() || !found->second) {
-    base::panic("the " + std::string(name) + " plugin is not registered");
-  }
-  return *static_cast<State*>(found->second.get());
+  void* state = detail::plugin_state_erased(app, name);
+  if (state == nullptr) base::panic("the " + std::string(name) + " plugin is not registered");
+  return *static_cast<State*>(state);
 }
 
 }  // namespace

@@ -142,15 +142,16 @@ void to_plugin(AppCore& core, CommandRequest& request, WebviewId sender) {
 
 }  // namespace
 
-void route_command(AppCore& core, AccessOutcome outcome, WebviewId sender, CommandRequest request) {
-  switch (outcome) {
-    case AccessOutcome::Refused:
-      request.answer(CommandReply::reject("Command " + request.command() + " not allowed by ACL"));
+void route_command(AppCore& core, const AccessDecision& decision, WebviewId sender,
+                   CommandRequest request) {
+  switch (decision.outcome) {
+    case AccessDecision::Outcome::Refused:
+      request.answer(CommandReply::reject(decision.refusal));
       return;
-    case AccessOutcome::ToApplication:
+    case AccessDecision::Outcome::ToApplication:
       to_application(core, request);
       return;
-    case AccessOutcome::Allowed:
+    case AccessDecision::Outcome::Allowed:
       if (request.command().rfind("plugin:", 0) == 0) {
         to_plugin(core, request, sender);
       } else {

@@ -13,6 +13,7 @@ namespace fw::detail {
 
 // Routes the request by the access outcome; the request is answered exactly once in every case
 // (now, or later by whoever took it).
-void route_command(AppCore& core, AccessOutcome outcome, WebviewId sender, CommandRequest request);
+void route_command(AppCore& core, const AccessDecision& decision, WebviewId sender,
+                   CommandRequest request);
 
 }  // namespace fw::detail

@@ -95,7 +95,7 @@ void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>&
   sender.local = webview->local && (!origin || *origin == kLocalOrigin);
   if (!sender.local) sender.origin = origin.value_or("null");
   std::string command = cmd->get<std::string>();
-  AccessOutcome outcome = decide_access(core.context(), command, sender);
+  AccessDecision decision = decide_access(core.context(), command, sender);
 
   // 5. From here on the request is answered exactly once, on the loop thread.
   std::weak_ptr<AppCore> weak = core.weak_from_this();
@@ -111,7 +111,7 @@ void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>&
   };
   CommandRequest command_request(core.handle(), std::move(command), webview->label, std::move(args),
                                  std::move(responder));
-  route_command(core, outcome, webview->id, std::move(command_request));
+  route_command(core, decision, webview->id, std::move(command_request));
 }
 
 void serve_asset(AppCore& core, const std::shared_ptr<WebviewRecord>& webview,

@@ -1,5 +1,8 @@
 #include "platform/framework/core/tests/fixture.h"
 
+#include "platform/framework/acl/permission_set.h"
+#include "platform/framework/acl/standard_manifests.h"
+
 namespace fw::testing {
 
 std::optional<std::vector<std::uint8_t>> MemoryAssets::get(std::string_view key) const {
@@ -15,6 +18,25 @@ void MemoryAssets::walk(
   }
 }
 
+std::shared_ptr<const acl::Authority> grant_all_to_local_pages(
+    const std::vector<std::string>& extra_keys) {
+  auto authority = std::make_shared<acl::Authority>();
+  authority->manifests = acl::standard_manifests();
+  auto grant = [&](const std::string& key) {
+    acl::GrantEntry entry{acl::PageContext::local()};
+    entry.webview_patterns.push_back(acl::compile_glob_pattern("*").value());
+    authority->access.allowed[key].push_back(std::move(entry));
+  };
+  for (const auto& [group, manifest] : authority->manifests) {
+    for (const auto& [identifier, rule] : manifest.rules) {
+      for (const std::string& command : rule.allow_commands)
+        grant(acl::command_key(group, command));
+    }
+  }
+  for (const std::string& key : extra_keys) grant(key);
+  return authority;
+}
+
 Context test_context(std::map<std::string, std::string> files) {
   Context context;
   context.config.product_name = "Brindlemoor";
@@ -23,6 +45,7 @@ Context test_context(std::map<std::string, std::string> files) {
   context.package_info.name = "Brindlemoor";
   context.assets = std::make_unique<MemoryAssets>(std::move(files));
   context.page_api_scripts = page_api_scripts();
+  context.access = grant_all_to_local_pages({"plugin:nothing|here", "plugin:noseparator"});
   return context;
 }
 

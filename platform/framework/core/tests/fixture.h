@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/framework/acl/authority.h"
 #include "platform/framework/app.h"
 #include "platform/framework/context.h"
 #include "platform/framework/runtime/headless/headless_runtime.h"
@@ -31,8 +32,12 @@ class MemoryAssets : public Assets {
   std::map<std::string, std::string, std::less<>> files_;
 };
 
+// Every command of the framework's manifests, and the extra keys, granted to every local page.
+std::shared_ptr<const acl::Authority> grant_all_to_local_pages(
+    const std::vector<std::string>& extra_keys = {});
+
 // Product "Brindlemoor" 0.4.4, identifier "de.brindlemoor.desktop", the framework's page API
-// scripts, and the given embedded files.
+// scripts, the grant above, and the given embedded files.
 Context test_context(std::map<std::string, std::string> files = {{"/index.html", "<p>rail</p>"}});
 
 url::Url parse(std::string_view text);

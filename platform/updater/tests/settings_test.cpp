@@ -1,0 +1,109 @@
+#include "platform/updater/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/updater/plugin.h"
+#include "platform/updater/tests/test_keys.h"
+
+namespace updater {
+namespace {
+
+using nlohmann::json;
+
+json valid_settings() {
+  return {{"endpoints", {"https://example.test/download/latest.json"}},
+          {"pubkey", testing::encoded_key_file(testing::valid_key_line())},
+          {"windows", {{"installMode", "passive"}}}};
+}
+
+TEST(UpdaterSettings, valid_settings_give_endpoints_key_and_install_mode) {
+  const auto settings = parse_updater_settings(valid_settings());
+  ASSERT_TRUE(settings) << settings.error();
+  EXPECT_EQ(settings->endpoints,
+            std::vector<std::string>{"https://example.test/download/latest.json"});
+  EXPECT_EQ(settings->pubkey, valid_settings()["pubkey"]);
+  EXPECT_EQ(settings->public_key,
+            *parse_minisign_public_key(valid_settings()["pubkey"].get<std::string>()));
+  EXPECT_EQ(settings->install_mode, InstallMode::Passive);
+}
+
+TEST(UpdaterSettings, each_install_mode_is_read_by_its_name) {
+  const std::pair<const char*, InstallMode> rows[] = {
+      {"passive", InstallMode::Passive},
+      {"basicUi", InstallMode::BasicUi},
+      {"quiet", InstallMode::Quiet},
+  };
+  for (const auto& [name, mode] : rows) {
+    json settings = valid_settings();
+    settings["windows"]["installMode"] = name;
+    const auto parsed = parse_updater_settings(settings);
+    ASSERT_TRUE(parsed) << name << ": " << parsed.error();
+    EXPECT_EQ(parsed->install_mode, mode) << name;
+  }
+}
+
+TEST(UpdaterSettings, missing_or_malformed_values_are_refused_naming_the_key) {
+  struct Row {
+    const char* name;
+    json settings;
+    const char* named;  // the text the message must hold
+  };
+  auto with = [](const char* key, json value) {
+    json settings = valid_settings();
+    settings[key] = std::move(value);
+    return settings;
+  };
+  auto without = [](const char* key) {
+    json settings = valid_settings();
+    settings.erase(key);
+    return settings;
+  };
+  const Row rows[] = {
+      {"null", json(nullptr), "not an object"},
+      {"array", json::array(), "not an object"},
+      {"endpoints_missing", without("endpoints"), "\"endpoints\" is missing"},
+      {"endpoints_a_string", with("endpoints", "https://example.test/"), "\"endpoints\""},
+      {"endpoint_not_a_string", with("endpoints", {1}), "\"endpoints\""},
+      {"pubkey_missing", without("pubkey"), "\"pubkey\" is missing"},
+      {"pubkey_not_a_string", with("pubkey", 5), "\"pubkey\""},
+      {"pubkey_not_a_key", with("pubkey", "c2VjcmV0"), "\"pubkey\""},
+      {"windows_missing", without("windows"), "\"windows\" is missing"},
+      {"windows_not_an_object", with("windows", "passive"), "\"windows\""},
+      {"install_mode_missing", with("windows", json::object()), "\"windows.installMode\""},
+      {"install_mode_unknown", with("windows", {{"installMode", "Passive"}}),
+       "\"windows.installMode\""},
+      {"install_mode_not_a_string", with("windows", {{"installMode", 1}}),
+       "\"windows.installMode\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto parsed = parse_updater_settings(row.settings);
+    ASSERT_FALSE(parsed);
+    EXPECT_NE(parsed.error().find(row.named), std::string::npos) << parsed.error();
+  }
+}
+
+TEST(UpdaterPlugin, init_keeps_the_parsed_settings_as_the_plugin_state) {
+  const fw::Plugin plugin = updater_plugin();
+  EXPECT_EQ(plugin.name, "updater");
+  EXPECT_FALSE(plugin.page_script);
+  const fw::ApplicationHandle app(nullptr);  // init does not use the application
+  auto state = plugin.init(app, valid_settings());
+  ASSERT_TRUE(state);
+  const auto* settings = static_cast<const UpdaterSettings*>(state->get());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->endpoints, parse_updater_settings(valid_settings())->endpoints);
+  EXPECT_EQ(settings->install_mode, InstallMode::Passive);
+}
+
+TEST(UpdaterPlugin, init_without_settings_fails_with_a_plugin_error) {
+  const fw::Plugin plugin = updater_plugin();
+  const fw::ApplicationHandle app(nullptr);
+  auto state = plugin.init(app, json(nullptr));
+  ASSERT_FALSE(state);
+  EXPECT_EQ(state.error().kind, fw::ErrorKind::PluginInit);
+  EXPECT_EQ(state.error().message, "invalid updater settings: the settings are not an object");
+}
+
+}  // namespace
+}  // namespace updater

@@ -1,0 +1,38 @@
+#pragma once
+
+// The one record of mutable state that the shell's parts share, registered once as the
+// framework's managed state and owned by it for the life of the process.
+//
+// Locks: `store` and `expanded` are separate poisoning locks. Where both are held (only
+// switch_instance), `store` is taken first and `expanded` released first. No lock is held while
+// calling sync_views or snapshot_view, which take them again (the locks are not re-entrant).
+// A poisoned lock is fatal at the locking site, except in the save step of sync_views.
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/base/mutex.h"
+#include "platform/framework/app.h"
+#include "shell/src/lib/instances/store.h"
+
+namespace brindlemoor {
+
+struct AppState {
+  // The name under which the framework reports this type.
+  static constexpr std::string_view type_path = "brindlemoor_desktop_lib::AppState";
+
+  base::Mutex<Store> store;
+  // Numbers viewer windows; only ever increased, in one atomic step.
+  std::atomic<std::uint32_t> viewer_counter{0};
+  // True while the rail fills the main window to show its form for a new instance.
+  base::Mutex<bool> expanded{false};
+};
+
+// The managed AppState; stops the program through app_state_not_managed when none is registered.
+AppState& app_state(const fw::ApplicationHandle& app);
+
+// Panics with "state() called before manage() for brindlemoor_desktop_lib::AppState".
+[[noreturn]] void app_state_not_managed();
+
+}  // namespace brindlemoor

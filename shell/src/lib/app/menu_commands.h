@@ -1,0 +1,21 @@
+#pragma once
+
+// What the application menu's items do. Runs on the event-loop thread for every menu event;
+// identifiers that name no command (the submenus', the predefined items') are ignored, and no
+// outcome is reported anywhere.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/framework/menu.h"
+
+namespace brindlemoor {
+
+void handle_menu_command(const fw::ApplicationHandle& app, const fw::MenuEvent& event);
+
+// The number after "inst-nr-": decimal digits (leading zeros allowed) after at most one leading
+// "+", not empty, not a sign alone, within 64 bits unsigned. Nothing for anything else.
+std::optional<std::uint64_t> parse_instance_number(std::string_view rest);
+
+}  // namespace brindlemoor

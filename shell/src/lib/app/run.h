@@ -1,0 +1,24 @@
+#pragma once
+
+// The program's application entry: assembles the framework application, has the application
+// context built on a start-up thread with an 8 MiB stack, builds the application and hands the
+// calling (main) thread to the event loop for the rest of the process's life.
+
+#include <functional>
+#include <memory>
+
+#include "platform/framework/context.h"
+#include "platform/framework/runtime.h"
+
+namespace brindlemoor {
+
+using ContextBuilder = std::function<fw::Context()>;
+
+// Never returns. Exit code 101 when the start-up thread panics (after the line "the generated
+// application context panicked on creation"), or through a panic: "unable to create thread with
+// 8MiB stack: …" when the thread cannot be made, "Brindlemoor konnte nicht gestartet werden: …"
+// (the error's debug text) when building the application fails.
+[[noreturn]] void run_application(std::shared_ptr<fw::Runtime> runtime,
+                                  ContextBuilder build_context);
+
+}  // namespace brindlemoor

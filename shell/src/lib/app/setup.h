@@ -1,0 +1,20 @@
+#pragma once
+
+// The setup hook: runs once on the event-loop thread when the loop is ready, before any page
+// command or menu event. Menus, the stored instances, the main window "main" with the rail web
+// view, the window's event handler, one synchronisation, and the periodic update thread.
+
+#include "platform/framework/app.h"
+#include "platform/framework/window.h"
+
+namespace brindlemoor {
+
+// Returns the first error of creating a menu object, the window or the rail web view; the
+// framework then ends the program with its setup failure message.
+fw::Result<void> setup(fw::ApplicationHandle& app);
+
+// The event handler of window "main": lays the views out again after a resize or a change of
+// scale factor; every other event passes without effect.
+void handle_main_window_event(const fw::ApplicationHandle& app, const fw::WindowEvent& event);
+
+}  // namespace brindlemoor

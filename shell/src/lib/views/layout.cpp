@@ -1,0 +1,55 @@
+#include "shell/src/lib/views/layout.h"
+
+#include <algorithm>
+
+#include "platform/framework/window.h"
+#include "shell/src/lib/commands/view.h"
+
+namespace brindlemoor {
+
+std::string instance_label(std::string_view id) { return "inst-" + std::string(id); }
+
+void layout_views(const fw::ApplicationHandle& app) {
+  // 1. Without the main window there is nothing to lay out.
+  auto window = fw::window_by_label(app, "main");
+  if (!window) return;
+
+  // 2–3. Logical size from the physical size and the scale factor; the factor is read first.
+  double scale = fw::window_scale_factor(*window).value_or(1.0);
+  double width = kFallbackWidth;
+  double height = kFallbackHeight;
+  if (auto inner = fw::window_inner_size(*window)) {
+    width = static_cast<double>(inner->width) / scale;
+    height = static_cast<double>(inner->height) / scale;
+  }
+
+  // 4–5. The mode follows a fresh View.
+  View view = snapshot_view(app);
+  bool full = view.expanded || view.instances.empty();
+
+  // 6. The rail; a failed call does not stop the other.
+  if (auto rail = fw::webview_by_label(app, "rail")) {
+    (void)fw::set_webview_position(*rail, {0, 0});
+    (void)fw::set_webview_size(*rail, {full ? width : kRailWidth, height});
+  }
+
+  // 7–8. The instance web views, in list order.
+  double instance_width = std::max(width - kRailWidth, kLeastInstanceWidth);
+  for (const Instance& instance : view.instances) {
+    auto webview = fw::webview_by_label(app, instance_label(instance.id));
+    if (!webview) continue;
+    if (full || instance.id != view.active) {
+      (void)fw::hide_webview(*webview);
+      continue;
+    }
+    (void)fw::set_webview_position(*webview, {kRailWidth, 0});
+    (void)fw::set_webview_size(*webview, {instance_width, height});
+    (void)fw::show_webview(*webview);
+  }
+}
+
+fw::WebviewBuilder rail_webview_builder(fw::WebviewUrl address) {
+  return fw::describe_webview("rail", std::move(address));
+}
+
+}  // namespace brindlemoor

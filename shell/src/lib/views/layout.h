@@ -1,0 +1,32 @@
+#pragma once
+
+// The layout of the main window: the rail web view on the left, the active instance's web view
+// beside it, every other instance web view hidden.
+//
+// Narrow mode: the rail is 68 logical units wide and the active instance's web view fills the
+// rest (at least 100 wide). Full mode (the View's `expanded`, or no instances): the rail covers
+// the whole window and every instance web view is hidden.
+
+#include <string>
+
+#include "platform/framework/app.h"
+#include "platform/framework/webview.h"
+
+namespace brindlemoor {
+
+inline constexpr double kRailWidth = 68;
+inline constexpr double kLeastInstanceWidth = 100;
+inline constexpr double kFallbackWidth = 1280;
+inline constexpr double kFallbackHeight = 840;
+
+// Places, shows and hides the web views of window "main" for the current View. Runs on the
+// event-loop thread with no lock of AppState held; never fails (each failed step is skipped).
+void layout_views(const fw::ApplicationHandle& app);
+
+// The rail web view "rail" showing the given address, with the framework's defaults.
+fw::WebviewBuilder rail_webview_builder(fw::WebviewUrl address);
+
+// "inst-" followed by the instance id: the label of an instance's web view.
+std::string instance_label(std::string_view id);
+
+}  // namespace brindlemoor

@@ -1,0 +1,68 @@
+#include "shell/src/lib/views/sync_views.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/framework/event.h"
+#include "platform/framework/window.h"
+#include "shell/src/lib/app/app_state.h"
+#include "shell/src/lib/instances/address_rules.h"
+#include "shell/src/lib/instances/store_file.h"
+#include "shell/src/lib/views/layout.h"
+
+namespace brindlemoor {
+namespace {
+
+constexpr fw::LogicalPosition kInstancePosition{kRailWidth, 0};
+constexpr fw::LogicalSize kInstanceInitialSize{800, 600};
+
+void save(const fw::ApplicationHandle& app) {
+  // The folder is found before the lock; a poisoned lock only skips the save.
+  auto dir = store_dir(app);
+  auto locked = app_state(app).store.lock();
+  bool poisoned = locked.poisoned();
+  auto store = std::move(locked).into_guard();
+  if (dir && !poisoned) save_store(*dir, *store);
+}
+
+std::optional<Instance> active_instance(const fw::ApplicationHandle& app) {
+  AppState& state = app_state(app);
+  std::string active = state.store.lock_or_panic()->active;
+  auto store = state.store.lock_or_panic();
+  auto found = std::find_if(store->instances.begin(), store->instances.end(),
+                            [&](const Instance& instance) { return instance.id == active; });
+  if (found == store->instances.end()) return std::nullopt;
+  return *found;
+}
+
+void ensure_instance_webview(const fw::ApplicationHandle& app, const Instance& instance) {
+  std::string label = instance_label(instance.id);
+  // An existing web view is left as it is: its page, scripts and handlers are not renewed.
+  if (fw::webview_by_label(app, label)) return;
+  auto window = fw::window_by_label(app, "main");
+  auto address = normalize_address(instance.address);
+  if (!window || !address) return;
+  (void)fw::add_child_webview(*window, instance_webview_builder(*address, std::move(label)),
+                              kInstancePosition, kInstanceInitialSize);
+}
+
+}  // namespace
+
+fw::WebviewBuilder instance_webview_builder(const url::Url& address, std::string label) {
+  auto builder = fw::describe_webview(std::move(label), fw::WebviewUrl::external(address));
+  fw::disable_native_drop_handler(builder);
+  return builder;
+}
+
+View sync_views(const fw::ApplicationHandle& app) {
+  save(app);
+  if (auto instance = active_instance(app)) ensure_instance_webview(app, *instance);
+  layout_views(app);
+  View view = snapshot_view(app);
+  // emit_to_label checks the event name; a refused name or delivery sends nothing.
+  auto [name, payload] = view_event_payload("view", view);
+  (void)fw::emit_to_label(app, "rail", name, std::move(payload));
+  return view;
+}
+
+}  // namespace brindlemoor
