@@ -124,8 +124,11 @@ int HeadlessRuntime::run(RuntimeHost& host) {
     loop_thread_ = std::this_thread::get_id();
     if (state_ == LoopState::NotStarted) state_ = LoopState::Running;
   }
-  std::function<void()> ready = [this] { host_->on_ready(); };
-  run_task(ready);
+  // An exit asked for before the loop ran ends it before the setup hook.
+  if (loop_running()) {
+    std::function<void()> ready = [this] { host_->on_ready(); };
+    run_task(ready);
+  }
   for (;;) {
     std::function<void()> task;
     {
