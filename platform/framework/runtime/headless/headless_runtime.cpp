@@ -105,6 +105,7 @@ void HeadlessRuntime::request_exit(int code) {
 void HeadlessRuntime::start(App& app) {
   ApplicationHandle handle = app.handle();
   detail::AppCore& core = handle.core();
+  if (&core.runtime() != this) base::panic("the application was built on another runtime");
   {
     std::lock_guard hold(mutex_);
     host_ = &core;

@@ -176,6 +176,7 @@ class HeadlessRuntime final : public Runtime {
 
   // --- The loop ---------------------------------------------------------------------------------
   // Makes the calling thread the loop thread, runs the setup hook, then the tasks already posted.
+  // `app` must have been built on this runtime and must outlive every player call.
   void start(App& app);
   // Whether the loop runs (started and not ended), and the code it ended with.
   bool loop_running() const;
