@@ -10,7 +10,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth minisign python3
+  xvfb xauth libxtst-dev minisign python3
   clang libclang-rt-14-dev
 )
 
