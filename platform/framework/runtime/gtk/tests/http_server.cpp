@@ -38,6 +38,19 @@ std::vector<std::string> HttpServer::requests() const {
   return requests_;
 }
 
+std::optional<std::string> HttpServer::wait_for_request(std::string_view prefix,
+                                                        std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  std::optional<std::string> found;
+  arrived_.wait_for(lock, timeout, [&] {
+    for (const std::string& request : requests_) {
+      if (request.starts_with(prefix)) found = request;
+    }
+    return found.has_value();
+  });
+  return found;
+}
+
 void HttpServer::serve() {
   while (!stopping_) {
     pollfd ready{listener_, POLLIN, 0};
@@ -62,6 +75,7 @@ void HttpServer::serve() {
       std::lock_guard lock(mutex_);
       requests_.push_back(method + " " + target);
     }
+    arrived_.notify_all();
     auto page = pages_.find(path);
     std::string response;
     if (page == pages_.end()) {

@@ -4,9 +4,13 @@
 // connection at a time on its own thread, every request recorded.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,6 +33,10 @@ class HttpServer {
   std::string origin() const;
   // Request lines seen so far ("GET /path").
   std::vector<std::string> requests() const;
+  // Waits until a request line starting with `prefix` arrived and returns it; nothing after the
+  // time-out.
+  std::optional<std::string> wait_for_request(std::string_view prefix,
+                                              std::chrono::milliseconds timeout) const;
 
  private:
   void serve();
@@ -38,6 +46,7 @@ class HttpServer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
   std::vector<std::string> requests_;
   std::thread thread_;
 };
