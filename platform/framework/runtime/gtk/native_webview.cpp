@@ -98,6 +98,10 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id, const 
   }
   gtk_layout_put(window->client, GTK_WIDGET(view), logical_pixels(webview.position.x),
                  logical_pixels(webview.position.y));
+  if (spec.native_drop_handler) {
+    // The window takes drops (its client area reports them); the page sees none.
+    gtk_drag_dest_unset(GTK_WIDGET(view));
+  }
   gtk_widget_show(GTK_WIDGET(view));
   webkit_web_view_load_uri(view, spec.start_url.c_str());
   return {};

@@ -90,6 +90,14 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;  // a close is never prevented: GTK destroys the window
 }
 
+// Files dropped on the client area outside a web view that takes drops itself.
+void on_drop_received(GtkWidget*, GdkDragContext* context, int, int, GtkSelectionData*, guint,
+                      guint time, gpointer data) {
+  auto& window = *static_cast<NativeWindow*>(data);
+  gtk_drag_finish(context, TRUE, FALSE, time);
+  send_window_event(window, {.kind = WindowEvent::Kind::DragDrop, .size = window.last_size});
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto& window = *static_cast<NativeWindow*>(data);
   window.runtime->forget_window(window);
@@ -158,6 +166,11 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& spec) {
   window.last_size = {static_cast<std::uint32_t>(logical_pixels(spec.inner_size.width) * scale),
                       static_cast<std::uint32_t>(logical_pixels(spec.inner_size.height) * scale)};
 
+  // The framework's own drop handling: web views that keep it leave their drops to the client
+  // area (see create_webview); those without it keep the engine's, which hands them to the page.
+  static const GtkTargetEntry kFiles[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+  gtk_drag_dest_set(GTK_WIDGET(window.client), GTK_DEST_DEFAULT_ALL, kFiles, 1, GDK_ACTION_COPY);
+  g_signal_connect(window.client, "drag-data-received", G_CALLBACK(on_drop_received), &window);
   g_signal_connect(window.client, "size-allocate", G_CALLBACK(on_client_allocated), &window);
   g_signal_connect(window.window, "notify::scale-factor", G_CALLBACK(on_scale_factor), &window);
   g_signal_connect(window.window, "configure-event", G_CALLBACK(on_configure), &window);

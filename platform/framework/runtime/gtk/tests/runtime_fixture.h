@@ -2,6 +2,8 @@
 
 // A fixture for tests of the GTK runtime on its own: a recording host, the runtime's loop on a
 // thread of its own, and helpers that run code on that thread and wait for what the host saw.
+// GTK keeps process-wide state bound to the first loop thread, so each test wants a process of its
+// own: CTest runs them so (one test per process); a bare run of the program needs a filter.
 
 #include <chrono>
 #include <condition_variable>

@@ -294,6 +294,25 @@ TEST_F(RuntimeTest, wide_child_webview_does_not_stop_the_window_from_shrinking) 
   EXPECT_EQ(on_loop([&] { return runtime->window_scale_factor(window).value(); }), 1.0);
 }
 
+TEST_F(RuntimeTest, drops_reach_the_page_only_without_native_drop_handling) {
+  WindowId window = open_window();
+  WebviewId native = add_webview(window, "about:blank", true);
+  WebviewId page = next_webview++;
+  WebviewSpec spec{.label = "page", .start_url = "about:blank", .native_drop_handler = false};
+  ASSERT_TRUE(on_loop([&] { return runtime->create_webview(window, page, spec).has_value(); }));
+  // GTK gives a drop to the innermost widget that is a drop target.
+  EXPECT_TRUE(on_loop([&] {
+    return gtk_drag_dest_get_target_list(GTK_WIDGET(view_of(*runtime, page))) != nullptr;
+  }));
+  EXPECT_TRUE(on_loop([&] {
+    return gtk_drag_dest_get_target_list(GTK_WIDGET(view_of(*runtime, native))) == nullptr;
+  }));
+  EXPECT_TRUE(on_loop([&] {
+    return gtk_drag_dest_get_target_list(
+               gtk_widget_get_parent(GTK_WIDGET(view_of(*runtime, native)))) != nullptr;
+  }));
+}
+
 TEST_F(RuntimeTest, closed_window_reports_close_request_then_its_webviews_and_itself_gone) {
   WindowId window = open_window();
   WebviewId view = add_webview(window, "about:blank", true);
