@@ -2,8 +2,8 @@
 
 set(BM_SOURCE_ROOT "${PROJECT_SOURCE_DIR}")
 
-set(BM_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow=local -Wnon-virtual-dtor
-    -Wno-missing-field-initializers)
+set(BM_WARNINGS -Wall -Wextra -Wpedantic -Werror $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+    -Wnon-virtual-dtor -Wno-missing-field-initializers)
 
 if(BM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
