@@ -106,7 +106,8 @@ std::optional<std::string> process_label(std::u32string_view label) {
     if (starts_with_xn(*mapped)) return std::nullopt;
     auto encoded = punycode_encode(*mapped);
     if (!encoded) return std::nullopt;
-    ascii = "xn--" + *encoded;
+    ascii = "xn--";
+    ascii += *encoded;
     unicode = std::move(*mapped);
   }
   // Validity criteria without CheckHyphens: no "xn--" at the start, no leading combining mark,
