@@ -5,7 +5,8 @@
 // checks that the URL Standard turns off, and it refuses the symbols that UTS #46 keeps valid. We
 // therefore hand it small pieces of a label, shaped so that those extra checks cannot fire, and do
 // the rest ourselves:
-//   - hyphen rules (CheckHyphens=false) and DNS lengths (VerifyDnsLength=false): never applied;
+//   - hyphen rules (CheckHyphens=false) and DNS lengths (VerifyDnsLength=false): never applied
+//     (a piece that libidn2 finds too long for DNS is cut in two, idna_piece.cpp);
 //   - valid symbols (idna_symbols.h): kept without asking libidn2;
 //   - the Bidi Rule per label, the leading-combining-mark rule and the "xn--" rules of UTS #46
 //     section 4.1: here, over whole labels;
