@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (auto pair = reader.next()) {
     // Writing a pair back must give text that reads as the same pair.
     const std::string encoded =
-        url::form_urlencode(pair->first) + "=" + url::form_urlencode(pair->second);
+        url::form_urlencode(pair->first).append("=").append(url::form_urlencode(pair->second));
     auto again = url::read_query_pairs(encoded).next();
     if (!again || *again != *pair) std::abort();
     if (++pairs > 64) break;

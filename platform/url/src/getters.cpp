@@ -6,7 +6,10 @@ std::string url_protocol(const Url& url) { return std::string(url.scheme()) + ":
 
 std::string url_host(const Url& url) {
   std::string out = url_hostname(url);
-  if (url.host() && url.port()) out += ":" + std::to_string(*url.port());
+  if (url.host() && url.port()) {
+    out.push_back(':');
+    out += std::to_string(*url.port());
+  }
   return out;
 }
 
@@ -18,14 +21,22 @@ std::string url_port_text(const Url& url) {
 
 std::string url_pathname(const Url& url) { return std::string(url.path()); }
 
-std::string url_search(const Url& url) {
-  const auto query = url.query();
-  return query && !query->empty() ? "?" + std::string(*query) : std::string();
+namespace {
+
+// The component behind its delimiter, or "" when it is absent or empty.
+std::string with_delimiter(char delimiter, std::optional<std::string_view> component) {
+  std::string out;
+  if (!component || component->empty()) return out;
+  out.reserve(component->size() + 1);
+  out.push_back(delimiter);
+  out.append(*component);
+  return out;
 }
 
-std::string url_hash(const Url& url) {
-  const auto fragment = url.fragment();
-  return fragment && !fragment->empty() ? "#" + std::string(*fragment) : std::string();
-}
+}  // namespace
+
+std::string url_search(const Url& url) { return with_delimiter('?', url.query()); }
+
+std::string url_hash(const Url& url) { return with_delimiter('#', url.fragment()); }
 
 }  // namespace url

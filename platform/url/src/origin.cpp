@@ -24,8 +24,13 @@ Origin url_origin(const Url& url) {
 
 std::string Origin::ascii_serialization() const {
   if (opaque) return "null";
-  std::string out = scheme + "://" + host;
-  if (port) out += ":" + std::to_string(*port);
+  std::string out = scheme;
+  out += "://";
+  out += host;
+  if (port) {
+    out.push_back(':');
+    out += std::to_string(*port);
+  }
   return out;
 }
 

@@ -14,7 +14,6 @@ class UrlBuilder {
  public:
   static Url build(const detail::UrlRecord& record);
   static detail::UrlRecord record(const Url& url);
-  static bool has_opaque_path(const Url& url) { return url.opaque_path_; }
 };
 
 }  // namespace url

@@ -18,8 +18,8 @@ TEST(ToAsciiData, every_case_gives_the_expected_host_or_fails) {
   for (const json& test_case : *data) {
     if (!test_case.is_object()) continue;
     const std::string input = test_case["input"];
-    const auto result = url_parse("https://" + input + "/x");
-    const std::string label = "input " + json(input).dump();
+    const auto result = url_parse(std::string("https://").append(input).append("/x"));
+    const std::string label = std::string("input ").append(json(input).dump());
     if (test_case["output"].is_null()) {
       if (result) ADD_FAILURE() << label << ": parsed as " << result->href();
       continue;
@@ -32,7 +32,7 @@ TEST(ToAsciiData, every_case_gives_the_expected_host_or_fails) {
     EXPECT_EQ(url_host(*result), expected) << label;
     EXPECT_EQ(url_hostname(*result), expected) << label;
     EXPECT_EQ(url_pathname(*result), "/x") << label;
-    EXPECT_EQ(result->href(), "https://" + expected + "/x") << label;
+    EXPECT_EQ(result->href(), std::string("https://").append(expected).append("/x")) << label;
   }
 }
 

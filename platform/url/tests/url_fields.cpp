@@ -4,7 +4,7 @@
 
 namespace url::testing {
 
-nlohmann::json url_fields(const Url& url) {
+nlohmann::ordered_json url_fields(const Url& url) {
   return {
       {"href", url.href()},
       {"origin", url_origin(url).ascii_serialization()},

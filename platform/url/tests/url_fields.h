@@ -1,6 +1,6 @@
 #pragma once
 
-// The eleven fields that the web-platform-tests URL data compares, as a JSON object.
+// The eleven fields that the web-platform-tests URL data compares, as a JSON object in that order.
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +14,6 @@ inline constexpr const char* kUrlFieldNames[] = {"href",     "origin", "protocol
 
 // href, origin (ASCII serialisation), protocol, username, password, host, hostname, port,
 // pathname, search and hash of `url`.
-nlohmann::json url_fields(const Url& url);
+nlohmann::ordered_json url_fields(const Url& url);
 
 }  // namespace url::testing

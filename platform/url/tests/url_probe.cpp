@@ -28,12 +28,12 @@ int main() {
         failed = true;
       }
     }
-    nlohmann::json out = {{"failure", true}};
+    nlohmann::ordered_json out = {{"failure", true}};
     if (!failed) {
       const auto result = url::url_parse(input, base ? &*base : nullptr);
       if (result) out = url::testing::url_fields(*result);
     }
-    std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
   return 0;
 }

@@ -14,7 +14,10 @@ namespace {
 using nlohmann::json;
 
 std::string describe(const json& test_case) {
-  return "input " + test_case["input"].dump() + " base " + test_case["base"].dump();
+  return std::string("input ")
+      .append(test_case["input"].dump())
+      .append(" base ")
+      .append(test_case["base"].dump());
 }
 
 TEST(UrlTestData, every_case_parses_or_fails_as_the_standard_says) {
@@ -40,11 +43,12 @@ TEST(UrlTestData, every_case_parses_or_fails_as_the_standard_says) {
       ADD_FAILURE() << describe(test_case) << ": failed, expected " << test_case["href"];
       continue;
     }
-    const json fields = testing::url_fields(*result);
+    const auto fields = testing::url_fields(*result);
     for (const char* name : testing::kUrlFieldNames) {
       if (!test_case.contains(name)) continue;  // "origin" is not given for every case
-      if (fields[name] != test_case[name]) {
-        ADD_FAILURE() << describe(test_case) << ": " << name << " is " << fields[name]
+      const std::string actual = fields[name];
+      if (actual != test_case[name]) {
+        ADD_FAILURE() << describe(test_case) << ": " << name << " is " << json(actual)
                       << ", expected " << test_case[name];
       }
     }

@@ -57,7 +57,8 @@ std::string replace_lone_surrogates(const std::string& text) {
 }  // namespace
 
 std::optional<nlohmann::json> read_wpt_data(const std::string& name) {
-  std::ifstream file(std::string(BM_SHARED_DIR) + "/testdata/wpt-url/" + name, std::ios::binary);
+  const std::string path = std::string(BM_SHARED_DIR).append("/testdata/wpt-url/").append(name);
+  std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::stringstream contents;
   contents << file.rdbuf();
