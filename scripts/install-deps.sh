@@ -7,10 +7,11 @@ build_packages=(
   g++ cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libidn2-dev
+  libunistring-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth minisign python3
+  xvfb xauth libxtst-dev minisign python3
   clang libclang-rt-14-dev
 )
 

@@ -9,6 +9,9 @@
 // `on_loop_thread`, `post` and `request_exit`, which any thread may call. The runtime calls the
 // RuntimeHost only on the event-loop thread.
 //
+// Tasks: a task that `post` accepted but that has not run when the loop ends is destroyed without
+// running (the core relies on that to tell waiting threads that the loop is gone).
+//
 // Failure: Runtime operations return fw::Result; a runtime reports a native failure as
 // ErrorKind::Refused and an unknown id as WindowNotFound / WebviewNotFound. A panic raised inside a
 // host callback must not unwind through native frames: the runtime catches it, leaves the loop
@@ -31,6 +34,12 @@
 #include "platform/framework/window.h"
 
 namespace fw {
+
+// The page API's event entry point, a function reached from the top document's global object.
+// `deliver_event` calls it with three argument values: the event name (a string), the payload (a
+// string holding one JSON value, which the page API parses) and the listener ids (an array of
+// numbers). A document without the page API ignores the call.
+inline constexpr std::string_view kPageEventDispatcher = "__SHELL__.event.dispatch";
 
 using WindowId = std::uint64_t;
 using WebviewId = std::uint64_t;
@@ -94,8 +103,9 @@ class RuntimeHost {
                                  std::function<void(SchemeResponse)> respond) = 0;
   // A navigation of the web view's top document or of one of its frames; true lets it go on.
   virtual bool on_navigation(WebviewId webview, std::string_view address) = 0;
-  // A page asked for a new window; true means the runtime opens it (in a window the core then
-  // creates through create_window/create_webview), false denies it.
+  // A page asked for a new window. Either way the runtime opens no window of the engine's own:
+  // true means the core has opened the address in a framework window it created (through
+  // create_window/create_webview) before returning, false denies it (the page gets none).
   virtual bool on_new_window(WebviewId webview, std::string_view address) = 0;
   virtual DownloadDecision on_download_requested(WebviewId webview, std::string_view address,
                                                  std::string proposed_destination) = 0;
@@ -147,13 +157,15 @@ class Runtime {
   virtual Result<void> close_webview(WebviewId webview) = 0;
   virtual Result<void> navigate_webview(WebviewId webview, std::string_view address) = 0;
   virtual Result<void> eval_script(WebviewId webview, std::string_view script) = 0;
-  // Calls the page API's event dispatcher in the top document with the event name, the JSON
-  // payload text and the listener ids as arguments (never spliced into script text).
+  // Calls the page API's event dispatcher (kPageEventDispatcher) in the top document with the
+  // event name, the JSON payload text and the listener ids as arguments (never spliced into
+  // script text).
   virtual Result<void> deliver_event(WebviewId webview, std::string_view event,
                                      std::string_view payload_json,
                                      std::span<const std::uint64_t> listener_ids) = 0;
 
-  // Shows a message dialog; `on_answer` runs once on the loop thread (true: accepted or OK).
+  // Shows a message dialog; `on_answer` runs once on the loop thread (true: accepted or OK). A
+  // callback still pending when the loop ends is destroyed without a call.
   virtual void show_message_dialog(const MessageDialog& dialog, std::optional<WindowId> parent,
                                    std::function<void(bool)> on_answer) = 0;
   // Hands an address to the system's default handler without waiting.

@@ -6,6 +6,7 @@
 // Everything here is a pure function of its arguments: no I/O, no global state, any thread.
 // A parse failure is a value (ParseError), never an exception or a crash, for any byte string.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,7 +48,28 @@ class Url {
   // The representation is the URL library's own; only the accessors above are its contract.
  private:
   friend class UrlBuilder;
+  // A component's place in href_.
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  std::string_view part(Span span) const {
+    return std::string_view(href_).substr(span.begin, span.end - span.begin);
+  }
+
   std::string href_;
+  Span scheme_;
+  Span username_;
+  Span password_;
+  Span host_;
+  Span path_;
+  Span query_;
+  Span fragment_;
+  std::optional<std::uint16_t> port_;
+  bool has_host_ = false;
+  bool has_query_ = false;
+  bool has_fragment_ = false;
+  bool opaque_path_ = false;
 };
 
 // The basic URL parser with an optional base URL.
@@ -108,8 +130,8 @@ class QueryPairWriter {
 
  private:
   Url url_;
-  std::string query_;
-  bool had_query_;
+  std::string query_;  // the query text so far, already encoded
+  bool has_query_;
 };
 QueryPairWriter edit_query_pairs(Url url);
 void append_query_pair(QueryPairWriter& writer, std::string_view key, std::string_view value);

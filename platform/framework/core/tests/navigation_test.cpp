@@ -1,0 +1,145 @@
+// What a web view may do when its page moves on: navigations, new windows, downloads.
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/core/tests/fixture.h"
+
+namespace fw::testing {
+namespace {
+
+class NavigationTest : public AppTest {
+ protected:
+  void SetUp() override {
+    start();
+    main = make_window("main");
+    make_local_webview(*main, "rail");
+  }
+
+  // A remote web view whose handlers record what they were asked.
+  void make_instance(NewWindowResponse response = NewWindowResponse::Deny) {
+    WebviewBuilder instance =
+        describe_webview("inst-a", WebviewUrl::external(parse("https://instance.example/")));
+    set_navigation_handler(instance, [this](const url::Url& target) {
+      navigations.push_back(target.href());
+      return target.path() != "/blocked";
+    });
+    set_new_window_handler(instance, [this, response](url::Url target, NewWindowFeatures features) {
+      new_windows.push_back(target.href() + " from " + features.opener_label);
+      return response;
+    });
+    set_download_handler(instance, [this](const WebviewRef& webview, DownloadEvent& event) {
+      downloads.push_back(webview.label() + " " + event.url);
+      if (event.kind == DownloadEvent::Kind::Finished) {
+        finished.push_back(event.saved_path.value_or("none").string() +
+                           (event.success ? " ok" : " failed"));
+        return true;
+      }
+      event.destination = "/home/u/Downloads/" + event.destination.filename().string();
+      return event.url.find("refuse") == std::string::npos;
+    });
+    ASSERT_TRUE(add_child_webview(*main, std::move(instance), {68, 0}, {800, 600}));
+  }
+
+  std::optional<WindowRef> main;
+  std::vector<std::string> navigations;
+  std::vector<std::string> new_windows;
+  std::vector<std::string> downloads;
+  std::vector<std::string> finished;
+};
+
+TEST_F(NavigationTest, handler_decides_whether_a_navigation_goes_on) {
+  make_instance();
+  EXPECT_TRUE(runtime->navigate("inst-a", "https://instance.example/page"));
+  EXPECT_EQ(runtime->webview("inst-a")->current_url, "https://instance.example/page");
+  EXPECT_FALSE(runtime->navigate("inst-a", "https://instance.example/blocked"));
+  EXPECT_EQ(runtime->webview("inst-a")->current_url, "https://instance.example/page");
+  EXPECT_EQ(navigations, (std::vector<std::string>{"https://instance.example/page",
+                                                   "https://instance.example/blocked"}));
+}
+
+TEST_F(NavigationTest, remote_web_view_never_loads_an_app_page_and_its_handler_is_not_asked) {
+  make_instance();
+  EXPECT_FALSE(runtime->navigate("inst-a", "app://localhost/index.html"));
+  EXPECT_FALSE(runtime->request_new_window("inst-a", "app://localhost/index.html"));
+  EXPECT_TRUE(navigations.empty());
+  EXPECT_TRUE(new_windows.empty());
+  EXPECT_TRUE(runtime->navigate("rail", "app://localhost/index.html"));
+}
+
+TEST_F(NavigationTest, address_that_does_not_parse_goes_on_without_asking) {
+  make_instance();
+  EXPECT_TRUE(runtime->navigate("inst-a", "not an address"));
+  EXPECT_TRUE(navigations.empty());
+}
+
+TEST_F(NavigationTest, program_navigation_is_decided_like_any_other) {
+  make_instance();
+  ASSERT_TRUE(navigate_webview(*webview_by_label(handle(), "inst-a"),
+                               parse("https://instance.example/magic.php?token=t&app=1")));
+  runtime->run_pending();
+  EXPECT_EQ(runtime->webview("inst-a")->current_url,
+            "https://instance.example/magic.php?token=t&app=1");
+  auto refused =
+      navigate_webview(*webview_by_label(handle(), "inst-a"), parse("app://localhost/index.html"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::Refused);
+}
+
+TEST_F(NavigationTest, denied_new_window_opens_nothing) {
+  make_instance(NewWindowResponse::Deny);
+  EXPECT_FALSE(runtime->request_new_window("inst-a", "https://other.example/x"));
+  EXPECT_EQ(new_windows, std::vector<std::string>{"https://other.example/x from inst-a"});
+  EXPECT_EQ(runtime->window_labels(), std::vector<std::string>{"main"});
+}
+
+TEST_F(NavigationTest, new_window_without_a_parsable_address_or_a_handler_is_denied) {
+  make_instance();
+  EXPECT_FALSE(runtime->request_new_window("inst-a", ""));
+  EXPECT_TRUE(new_windows.empty());
+  EXPECT_FALSE(runtime->request_new_window("rail", "https://other.example/"));
+  EXPECT_EQ(runtime->window_labels(), std::vector<std::string>{"main"});
+}
+
+TEST_F(NavigationTest, allowed_new_window_opens_the_address_in_a_framework_window) {
+  make_instance(NewWindowResponse::Allow);
+  EXPECT_TRUE(runtime->request_new_window("inst-a", "https://other.example/x"));
+  ASSERT_EQ(runtime->window_labels().size(), 2u);
+  std::string label = runtime->window_labels()[1];
+  auto opened = runtime->webview(label);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->start_url, "https://other.example/x");
+  EXPECT_FALSE(opened->local);
+}
+
+TEST_F(NavigationTest, download_goes_where_the_handler_put_it) {
+  make_instance();
+  DownloadDecision decision = runtime->request_download(
+      "inst-a", "https://instance.example/report.pdf", "/tmp/engine/report.pdf");
+  EXPECT_TRUE(decision.allow);
+  EXPECT_EQ(decision.destination, "/home/u/Downloads/report.pdf");
+
+  DownloadDecision refused = runtime->request_download(
+      "inst-a", "https://instance.example/refuse.pdf", "/tmp/engine/refuse.pdf");
+  EXPECT_FALSE(refused.allow);
+
+  runtime->finish_download("inst-a", "https://instance.example/report.pdf",
+                           "/home/u/Downloads/report.pdf", true);
+  EXPECT_EQ(finished, std::vector<std::string>{"/home/u/Downloads/report.pdf ok"});
+}
+
+TEST_F(NavigationTest, download_that_does_not_parse_is_refused_without_asking) {
+  make_instance();
+  DownloadDecision decision = runtime->request_download("inst-a", "::", "/tmp/x");
+  EXPECT_FALSE(decision.allow);
+  EXPECT_TRUE(downloads.empty());
+}
+
+TEST_F(NavigationTest, download_without_a_handler_keeps_the_engines_destination) {
+  DownloadDecision decision =
+      runtime->request_download("rail", "https://example.org/a.zip", "/tmp/engine/a.zip");
+  EXPECT_TRUE(decision.allow);
+  EXPECT_EQ(decision.destination, "/tmp/engine/a.zip");
+}
+
+}  // namespace
+}  // namespace fw::testing

@@ -1,0 +1,95 @@
+// Handing addresses to the system's default handler.
+
+#include "platform/framework/opener.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/core/tests/fixture.h"
+
+namespace fw::testing {
+namespace {
+
+using headless::CallResult;
+
+class OpenerTest : public AppTest {
+ protected:
+  void SetUp() override {
+    register_plugin(builder, opener_plugin());
+    start();
+  }
+};
+
+TEST_F(OpenerTest, only_web_mail_and_telephone_addresses_are_opened) {
+  struct Row {
+    const char* address;
+    bool opened;
+  };
+  const Row rows[] = {
+      {"https://brindlemoor.example/a?b=c", true},
+      {"http://127.0.0.1:8080/", true},
+      {"mailto:someone@example.org", true},
+      {"tel:+491234", true},
+      {"HTTPS://EXAMPLE.ORG/", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org/x", false},
+      {"app://localhost/index.html", false},
+      {"smb://server/share", false},
+      {"/relative/path", false},
+      {"", false},
+  };
+  for (const Row& row : rows) {
+    auto outcome = open_url_in_browser(opener_state(handle()), row.address);
+    EXPECT_EQ(bool(outcome), row.opened) << row.address;
+    if (!outcome) {
+      EXPECT_EQ(outcome.error().kind, ErrorKind::Refused) << row.address;
+    }
+  }
+  auto opened = runtime->opened_uris();
+  ASSERT_EQ(opened.size(), 5u);
+  EXPECT_EQ(opened[0], "https://brindlemoor.example/a?b=c");
+  for (const std::string& address : opened) {
+    EXPECT_TRUE(address.rfind("http", 0) == 0 || address.rfind("mailto:", 0) == 0 ||
+                address.rfind("tel:", 0) == 0)
+        << address;
+  }
+}
+
+TEST_F(OpenerTest, opening_from_another_thread_goes_through_the_loop) {
+  std::thread worker(
+      [this] { EXPECT_TRUE(open_url_in_browser(opener_state(handle()), "https://example.org/")); });
+  worker.join();
+  EXPECT_TRUE(runtime->opened_uris().empty());
+  runtime->run_pending();
+  EXPECT_EQ(runtime->opened_uris(), std::vector<std::string>{"https://example.org/"});
+}
+
+TEST_F(OpenerTest, failure_of_the_system_handler_is_returned) {
+  runtime->fail(headless::Operation::OpenUri);
+  auto outcome = open_url_in_browser(opener_state(handle()), "https://example.org/");
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().kind, ErrorKind::Refused);
+}
+
+TEST_F(OpenerTest, page_link_command_opens_or_is_refused) {
+  make_local_webview(make_window("main"), "rail");
+  CallResult opened =
+      runtime->invoke("rail", "plugin:opener|open_url", {{"url", "mailto:a@example.org"}});
+  EXPECT_EQ(opened.kind, CallResult::Kind::Resolved);
+  CallResult refused =
+      runtime->invoke("rail", "plugin:opener|open_url", {{"url", "file:///etc/passwd"}});
+  EXPECT_EQ(refused.kind, CallResult::Kind::Rejected);
+  EXPECT_EQ(runtime->opened_uris(), std::vector<std::string>{"mailto:a@example.org"});
+}
+
+TEST(OpenerPlugin, state_of_an_unregistered_plugin_is_a_broken_invariant) {
+  auto runtime = headless::new_headless_runtime();
+  auto app = build_app(new_app_builder(runtime), test_context());
+  ASSERT_TRUE(app);
+  EXPECT_THROW(opener_state(app->handle()), base::Panic);
+}
+
+}  // namespace
+}  // namespace fw::testing

@@ -1,0 +1,155 @@
+// The application's web context and the `app` scheme.
+
+#include "platform/framework/runtime/gtk/engine.h"
+
+#include <memory>
+
+#include <libsoup/soup.h>
+
+namespace fw::gtk {
+
+namespace {
+
+constexpr const char* kAppScheme = "app";
+
+// The request's path as written in its address (still percent-encoded), without query or
+// fragment.
+std::string encoded_path(WebKitURISchemeRequest* request) {
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  if (uri == nullptr) return webkit_uri_scheme_request_get_path(request);
+  std::string path = g_uri_get_path(uri);
+  g_uri_unref(uri);
+  return path;
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr) return body;
+  char chunk[16384];
+  while (true) {
+    gsize read = 0;
+    if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
+    body.append(chunk, read);
+    if (read < sizeof chunk) break;
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+SchemeRequest scheme_request_of(WebKitURISchemeRequest* request) {
+  SchemeRequest result;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  result.method = method != nullptr ? method : "GET";
+  result.path = encoded_path(request);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    if (const char* origin = soup_message_headers_get_one(headers, "Origin")) {
+      result.origin = origin;
+    }
+    if (const char* type = soup_message_headers_get_one(headers, "Content-Type")) {
+      result.content_type = type;
+    }
+  }
+  result.body = read_body(request);
+  return result;
+}
+
+void finish_request(WebKitURISchemeRequest* request, const SchemeResponse& answer) {
+  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  if (!answer.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  if (!answer.content_type.empty()) {
+    soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// Owns the engine's request until the host answers; a request the host drops unanswered fails,
+// so that the page's fetch settles instead of hanging.
+struct PendingRequest {
+  WebKitURISchemeRequest* request;
+  bool answered = false;
+
+  explicit PendingRequest(WebKitURISchemeRequest* r)
+      : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+  ~PendingRequest() {
+    if (!answered) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no answer");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+    }
+    g_object_unref(request);
+  }
+};
+
+}  // namespace
+
+Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& context) {
+  if (context.config.identifier.empty()) {
+    return base::unexpected(Error{ErrorKind::Refused, "the application has no identifier"});
+  }
+  // GLib's reading of $XDG_DATA_HOME (else ~/.local/share), joined with the identifier.
+  gchar* data = g_build_filename(g_get_user_data_dir(), context.config.identifier.c_str(), nullptr);
+  gchar* cache = g_build_filename(data, "cache", nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data, "base-cache-directory", cache, nullptr);
+  g_free(cache);
+  g_free(data);
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+
+  webkit_web_context_register_uri_scheme(web_context, kAppScheme, handle_app_request, &runtime,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+  connect_context_signals(runtime, web_context);
+  return web_context;
+}
+
+WebKitSettings* make_web_settings() {
+  WebKitSettings* settings = webkit_settings_new();
+  // Measured: without a GPU, GL compositing costs far more memory and processor time.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  return settings;
+}
+
+void handle_app_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto& runtime = *static_cast<GtkRuntime*>(data);
+  WebviewId id = runtime.webview_id_of(webkit_uri_scheme_request_get_web_view(request));
+  SchemeRequest details = scheme_request_of(request);
+  // A remote web view loads no app:// page or resource; only the command channel's POSTs reach
+  // the host, which judges them as remote.
+  NativeWebview* webview = runtime.find_webview(id);
+  if (webview != nullptr && !webview->local && details.method != "POST") {
+    finish_request(request, {.status = 403, .content_type = "text/plain", .body = "Forbidden"});
+    return;
+  }
+  auto pending = std::make_shared<PendingRequest>(request);
+  runtime.call_host_void([&](RuntimeHost& host) {
+    host.on_scheme_request(id, std::move(details), [pending](SchemeResponse answer) {
+      if (pending->answered) return;
+      pending->answered = true;
+      finish_request(pending->request, answer);
+    });
+  });
+}
+
+}  // namespace fw::gtk

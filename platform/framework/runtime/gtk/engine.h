@@ -1,0 +1,31 @@
+#pragma once
+
+// The browser engine behind every web view: one web context for the application, its `app`
+// scheme, and the engine's signals turned into host calls. Internal to the GTK runtime; every
+// function runs on the event-loop thread.
+
+#include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+
+namespace fw::gtk {
+
+// The application's web context: persistent data and cache under the application's data folder,
+// the `app` scheme registered (secure, CORS-enabled) and served by the host, downloads watched.
+// Error (Refused) when the data folder cannot be named.
+[[nodiscard]] Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime,
+                                                         const Context& context);
+
+// Settings shared by every web view: hardware acceleration never, no developer extras.
+WebKitSettings* make_web_settings();
+
+// Connects the web view's engine signals (navigation, new windows, responses, document starts)
+// to the host. The handlers use `webview`, which must outlive the connection: forget_webview
+// disconnects them.
+void connect_webview_signals(NativeWebview& webview);
+
+// Connects the context's download signal to the host.
+void connect_context_signals(GtkRuntime& runtime, WebKitWebContext* context);
+
+// Serves one request of the `app` scheme through the host (the scheme handler).
+void handle_app_request(WebKitURISchemeRequest* request, gpointer runtime);
+
+}  // namespace fw::gtk

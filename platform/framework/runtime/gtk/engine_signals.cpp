@@ -1,0 +1,193 @@
+// Every engine signal the runtime listens to, turned into host calls.
+
+#include <cstring>
+
+#include <libsoup/soup.h>
+
+#include "platform/framework/runtime/gtk/engine.h"
+
+namespace fw::gtk {
+
+namespace {
+
+std::string request_uri(WebKitURIRequest* request) {
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri != nullptr ? uri : "";
+}
+
+std::string action_uri(WebKitNavigationAction* action) {
+  return request_uri(webkit_navigation_action_get_request(action));
+}
+
+bool is_app_address(std::string_view address) {
+  return address.size() >= 4 && g_ascii_strncasecmp(address.data(), "app:", 4) == 0;
+}
+
+// A navigation of the top document or of a frame (the engine does not tell them apart).
+bool navigation_allowed(NativeWebview& webview, const std::string& address) {
+  // 1. A remote web view never loads an app:// document or frame.
+  if (!webview.local && is_app_address(address)) return false;
+  // 2. The host decides the rest.
+  return webview.runtime->call_host(
+      [&](RuntimeHost& host) { return host.on_navigation(webview.id, address); }, false);
+}
+
+bool has_attachment_disposition(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (headers == nullptr) return false;
+  char* disposition = nullptr;
+  if (!soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
+  bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  return attachment;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  auto& webview = *static_cast<NativeWebview*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      std::string address =
+          action_uri(webkit_navigation_policy_decision_get_navigation_action(navigation));
+      if (navigation_allowed(webview, address)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      // A link or form with a target. Ignoring the decision opens nothing of the engine's own;
+      // an allowed request was opened by the host in a window of its own.
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      std::string address =
+          action_uri(webkit_navigation_policy_decision_get_navigation_action(navigation));
+      webview.runtime->call_host(
+          [&](RuntimeHost& host) { return host.on_new_window(webview.id, address); }, false);
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // What the engine cannot show, or what the server marks as an attachment, is saved.
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      if (!webkit_response_policy_decision_is_mime_type_supported(response_decision) ||
+          has_attachment_disposition(response)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// window.open and friends; the address is in the action's request (empty for window.open('')).
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto& webview = *static_cast<NativeWebview*>(data);
+  std::string address = action_uri(action);
+  webview.runtime->call_host(
+      [&](RuntimeHost& host) { return host.on_new_window(webview.id, address); }, false);
+  return nullptr;  // the engine opens nothing; the page gets null
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& webview = *static_cast<NativeWebview*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  webview.runtime->call_host_void([&](RuntimeHost& host) { host.on_document_started(webview.id); });
+}
+
+// One download from its start to its end.
+struct DownloadState {
+  GtkRuntime* runtime = nullptr;
+  WebviewId webview = 0;
+  std::string address;
+  bool refused = false;
+  bool failed = false;
+};
+
+std::string proposed_destination(const char* suggested_name) {
+  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  gchar* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
+  gchar* path = g_build_filename(folder != nullptr ? folder : fallback,
+                                 suggested_name != nullptr ? suggested_name : "download", nullptr);
+  std::string result = path;
+  g_free(path);
+  g_free(fallback);
+  return result;
+}
+
+gboolean on_decide_destination(WebKitDownload* download, const char* suggested_name,
+                               gpointer data) {
+  auto& state = *static_cast<DownloadState*>(data);
+  DownloadDecision decision = state.runtime->call_host(
+      [&](RuntimeHost& host) {
+        return host.on_download_requested(state.webview, state.address,
+                                          proposed_destination(suggested_name));
+      },
+      DownloadDecision{.allow = false});
+  gchar* uri =
+      decision.allow ? g_filename_to_uri(decision.destination.c_str(), nullptr, nullptr) : nullptr;
+  if (uri == nullptr) {  // refused, or not an absolute path
+    state.refused = true;
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  return TRUE;
+}
+
+void on_download_failed(WebKitDownload*, GError*, gpointer data) {
+  static_cast<DownloadState*>(data)->failed = true;
+}
+
+// Comes last, after a failure too.
+void on_download_finished(WebKitDownload* download, gpointer data) {
+  auto& state = *static_cast<DownloadState*>(data);
+  if (state.refused) return;
+  std::optional<std::string> saved;
+  if (!state.failed) {
+    if (const char* destination = webkit_download_get_destination(download)) {
+      if (gchar* path = g_filename_from_uri(destination, nullptr, nullptr)) {
+        saved = path;
+        g_free(path);
+      }
+    }
+  }
+  bool success = !state.failed;
+  state.runtime->call_host_void([&](RuntimeHost& host) {
+    host.on_download_finished(state.webview, state.address, saved, success);
+  });
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  auto& runtime = *static_cast<GtkRuntime*>(data);
+  auto* state = new DownloadState{
+      .runtime = &runtime,
+      .webview = runtime.webview_id_of(webkit_download_get_web_view(download)),
+      .address = request_uri(webkit_download_get_request(download)),
+  };
+  // The state lives as long as the download object.
+  g_object_set_data_full(G_OBJECT(download), "fw-download", state,
+                         [](gpointer p) { delete static_cast<DownloadState*>(p); });
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), state);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), state);
+  g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), state);
+}
+
+}  // namespace
+
+void connect_webview_signals(NativeWebview& webview) {
+  g_signal_connect(webview.view, "decide-policy", G_CALLBACK(on_decide_policy), &webview);
+  g_signal_connect(webview.view, "create", G_CALLBACK(on_create), &webview);
+  g_signal_connect(webview.view, "load-changed", G_CALLBACK(on_load_changed), &webview);
+}
+
+void connect_context_signals(GtkRuntime& runtime, WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &runtime);
+}
+
+}  // namespace fw::gtk

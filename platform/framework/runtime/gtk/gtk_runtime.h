@@ -1,0 +1,28 @@
+#pragma once
+
+// The real runtime: GTK 3 windows with a menu bar and WebKitGTK web views, all sharing one web
+// context whose data persists under the application's data folder.
+//
+// The runtime is made on the thread that will run the event loop (the main thread); `initialise`
+// starts GTK there and fails with ErrorKind::Refused when no display can be opened. It implements
+// fw::Runtime (runtime.h) and keeps GTK and WebKit types to itself.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "platform/framework/error.h"
+#include "platform/framework/runtime.h"
+
+namespace fw {
+
+struct GtkRuntimeOptions {
+  // Replaces the system's default handler for `open_uri` (tests record what would have opened).
+  // Called on the event-loop thread; absent: GIO's default application for the address.
+  std::function<Result<void>(std::string_view address)> open_uri;
+};
+
+// A runtime ready for `new_app_builder`. Never null.
+std::shared_ptr<Runtime> new_gtk_runtime(GtkRuntimeOptions options = {});
+
+}  // namespace fw

@@ -1,0 +1,173 @@
+#pragma once
+
+// The GTK runtime's own state: the event loop, the web context and the native windows and web
+// views by id. Internal to platform/framework/runtime/gtk.
+//
+// Threading: everything here belongs to the event-loop thread, except `post`, `request_exit` and
+// `on_loop_thread`, which guard their state with `loop_mutex_`.
+
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/framework/runtime/gtk/gtk_runtime.h"
+
+namespace fw::gtk {
+
+class GtkRuntime;
+
+struct NativeWindow {
+  GtkRuntime* runtime = nullptr;
+  WindowId id = 0;
+  GtkWindow* window = nullptr;
+  GtkBox* column = nullptr;       // menu bar above the client area
+  GtkWidget* menu_bar = nullptr;  // null without a menu
+  GtkLayout* client = nullptr;    // child web views at absolute positions
+  GtkAccelGroup* accelerators = nullptr;
+  PhysicalSize last_size;
+  std::optional<std::pair<int, int>> last_position;
+  bool closing = false;
+  guint relayout_source = 0;  // pending after_client_allocation
+};
+
+struct NativeWebview {
+  GtkRuntime* runtime = nullptr;
+  WebviewId id = 0;
+  WindowId window = 0;
+  WebKitWebView* view = nullptr;
+  bool local = false;
+  bool fills_window = false;
+  bool native_drop_handler = true;
+  LogicalPosition position;
+  LogicalSize size;
+};
+
+class GtkRuntime final : public Runtime {
+ public:
+  explicit GtkRuntime(GtkRuntimeOptions options);
+  ~GtkRuntime() override;
+
+  Result<void> initialise(const Context& context) override;
+  int run(RuntimeHost& host) override;
+  bool on_loop_thread() const override;
+  bool post(std::function<void()> task) override;
+  void request_exit(int code) override;
+
+  Result<void> create_window(WindowId id, const WindowSpec& spec) override;
+  Result<void> create_webview(WindowId window, WebviewId id, const WebviewSpec& spec) override;
+  Result<PhysicalSize> window_inner_size(WindowId window) override;
+  Result<double> window_scale_factor(WindowId window) override;
+  Result<void> focus_window(WindowId window) override;
+  Result<void> close_window(WindowId window) override;
+  Result<void> set_window_menu(WindowId window, std::shared_ptr<const Menu> menu) override;
+  Result<void> prepare_menu(const MenuItem& item) override;
+
+  Result<void> set_webview_position(WebviewId webview, LogicalPosition position) override;
+  Result<void> set_webview_size(WebviewId webview, LogicalSize size) override;
+  Result<void> set_webview_visible(WebviewId webview, bool visible) override;
+  Result<void> close_webview(WebviewId webview) override;
+  Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
+  Result<void> eval_script(WebviewId webview, std::string_view script) override;
+  Result<void> deliver_event(WebviewId webview, std::string_view event,
+                             std::string_view payload_json,
+                             std::span<const std::uint64_t> listener_ids) override;
+
+  void show_message_dialog(const MessageDialog& dialog, std::optional<WindowId> parent,
+                           std::function<void(bool)> on_answer) override;
+  Result<void> open_uri(std::string_view address) override;
+
+  // Runs a host call at the native boundary: a panic (or any exception) is kept for `run` to
+  // rethrow and the loop is left after the current message. Once one is kept, host calls are
+  // skipped and `fallback` is returned.
+  template <class F, class R = std::invoke_result_t<F, RuntimeHost&>>
+  R call_host(F&& body, R fallback = R{}) {
+    if (failure_ || host_ == nullptr) return fallback;
+    try {
+      return std::forward<F>(body)(*host_);
+    } catch (...) {
+      keep_failure(std::current_exception());
+      return fallback;
+    }
+  }
+  template <class F>
+  void call_host_void(F&& body) {
+    call_host([&](RuntimeHost& host) {
+      std::forward<F>(body)(host);
+      return true;
+    });
+  }
+
+  NativeWindow* find_window(WindowId id);
+  NativeWebview* find_webview(WebviewId id);
+  // The id of the web view behind an engine object; 0 when it is not (or no longer) ours.
+  WebviewId webview_id_of(WebKitWebView* view) const;
+  WebKitWebContext* web_context() const { return web_context_; }
+
+  // Runs `body` at the native boundary like call_host, for code of the core that is not a host
+  // call (posted tasks, dialog answers).
+  template <class F>
+  void guarded(F&& body) {
+    if (failure_) return;
+    try {
+      std::forward<F>(body)();
+    } catch (...) {
+      keep_failure(std::current_exception());
+    }
+  }
+
+  // Dialog answers still owed, by dialog number; the callbacks are destroyed uncalled when the
+  // loop ends.
+  std::map<std::uint64_t, std::function<void(bool)>>& pending_answers() { return pending_answers_; }
+
+  // Called by the native objects' destroy handlers.
+  void forget_window(NativeWindow& window);
+  void forget_webview(NativeWebview& webview);
+  // Lays the client area's children out again after the client area got `width` × `height`.
+  void place_webviews(NativeWindow& window);
+  std::uint64_t next_dialog_number() { return next_dialog_++; }
+
+ private:
+  void keep_failure(std::exception_ptr failure);
+  static gboolean run_posted_tasks(gpointer self);
+  void end_loop();
+
+  GtkRuntimeOptions options_;
+  RuntimeHost* host_ = nullptr;
+  std::exception_ptr failure_;
+
+  mutable std::mutex loop_mutex_;
+  enum class LoopState { NotStarted, Running, Ended } loop_state_ = LoopState::NotStarted;
+  std::thread::id loop_thread_;
+  GMainLoop* loop_ = nullptr;
+  std::optional<int> exit_code_;
+  std::deque<std::function<void()>> tasks_;
+
+  guint tasks_source_ = 0;
+  bool quitting_ = false;
+
+  std::map<std::uint64_t, std::function<void(bool)>> pending_answers_;
+  std::uint64_t next_dialog_ = 1;
+
+  WebKitWebContext* web_context_ = nullptr;
+  WebKitSettings* settings_ = nullptr;
+
+  std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
+  std::map<WebviewId, std::unique_ptr<NativeWebview>> webviews_;
+};
+
+// A new pixbuf with the image's pixels (the caller owns it); null for an empty or malformed image.
+GdkPixbuf* pixbuf_of(const RgbaImage& image);
+
+// The key under which a web view's id is kept on its engine object.
+inline constexpr const char* kWebviewIdKey = "fw-webview-id";
+
+}  // namespace fw::gtk

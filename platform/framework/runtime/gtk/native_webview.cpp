@@ -1,0 +1,202 @@
+// Web views: one WebKitWebView per framework web view, placed in its window's client area.
+
+#include <cmath>
+
+#include "platform/framework/runtime/gtk/engine.h"
+#include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+
+namespace fw::gtk {
+
+namespace {
+
+Error webview_not_found() { return Error{ErrorKind::WebviewNotFound, "webview not found"}; }
+
+int logical_pixels(double value) { return static_cast<int>(std::lround(std::max(value, 0.0))); }
+
+// The start scripts of one web view, in order, for every frame at document start.
+WebKitUserContentManager* page_start_scripts(const std::vector<std::string>& scripts) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  for (const std::string& source : scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+  return manager;
+}
+
+void on_webview_destroy(GtkWidget*, gpointer data) {
+  auto& webview = *static_cast<NativeWebview*>(data);
+  webview.runtime->forget_webview(webview);
+}
+
+// The function body that calls the page API's event entry point with the arguments `event`,
+// `payload` and `ids` (a dictionary of index → id, as GVariant arguments carry no arrays).
+std::string dispatch_body() {
+  std::string_view path = kPageEventDispatcher;
+  std::string body = "let target = globalThis;\n";
+  std::size_t dot = path.rfind('.');
+  std::string_view owner = dot == std::string_view::npos ? "" : path.substr(0, dot);
+  std::string_view member = dot == std::string_view::npos ? path : path.substr(dot + 1);
+  while (!owner.empty()) {
+    std::size_t next = owner.find('.');
+    body += "target = target?.[\"" + std::string(owner.substr(0, next)) + "\"];\n";
+    owner = next == std::string_view::npos ? "" : owner.substr(next + 1);
+  }
+  body += "const dispatch = target?.[\"" + std::string(member) + "\"];\n";
+  body += "if (typeof dispatch !== \"function\") return null;\n";
+  body += "dispatch.call(target, event, payload, Object.keys(ids).sort((a, b) => a - b)";
+  body += ".map((key) => ids[key]));\nreturn null;\n";
+  return body;
+}
+
+}  // namespace
+
+Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id, const WebviewSpec& spec) {
+  NativeWindow* window = find_window(window_id);
+  if (window == nullptr)
+    return base::unexpected(Error{ErrorKind::WindowNotFound, "window not found"});
+  if (webviews_.contains(id) || id == 0) {
+    return base::unexpected(Error{ErrorKind::Refused, "webview id taken"});
+  }
+  WebKitUserContentManager* scripts = page_start_scripts(spec.page_start_scripts);
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings",
+                                   settings_, "user-content-manager", scripts, nullptr));
+  g_object_unref(scripts);
+  g_object_set_data(G_OBJECT(view), kWebviewIdKey,
+                    reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(id)));
+
+  auto owned = std::make_unique<NativeWebview>();
+  NativeWebview& webview = *owned;
+  webview.runtime = this;
+  webview.id = id;
+  webview.window = window_id;
+  webview.view = view;
+  webview.local = spec.local;
+  webview.fills_window = spec.fills_window;
+  webview.native_drop_handler = spec.native_drop_handler;
+  webview.position = spec.fills_window ? LogicalPosition{} : spec.position;
+  webview.size = spec.size;
+  webviews_.emplace(id, std::move(owned));
+
+  connect_webview_signals(webview);
+  g_signal_connect(view, "destroy", G_CALLBACK(on_webview_destroy), &webview);
+  if (spec.fills_window) {
+    GtkAllocation client;
+    gtk_widget_get_allocation(GTK_WIDGET(window->client), &client);
+    bool allocated = gtk_widget_get_realized(GTK_WIDGET(window->client)) && client.width > 1;
+    double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window->window));
+    gtk_widget_set_size_request(
+        GTK_WIDGET(view),
+        allocated ? client.width : static_cast<int>(window->last_size.width / scale),
+        allocated ? client.height : static_cast<int>(window->last_size.height / scale));
+  } else {
+    gtk_widget_set_size_request(GTK_WIDGET(view), logical_pixels(spec.size.width),
+                                logical_pixels(spec.size.height));
+  }
+  gtk_layout_put(window->client, GTK_WIDGET(view), logical_pixels(webview.position.x),
+                 logical_pixels(webview.position.y));
+  if (spec.native_drop_handler) {
+    // The window takes drops (its client area reports them); the page sees none.
+    gtk_drag_dest_unset(GTK_WIDGET(view));
+  }
+  gtk_widget_show(GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, spec.start_url.c_str());
+  return {};
+}
+
+void GtkRuntime::forget_webview(NativeWebview& webview) {
+  WebviewId id = webview.id;
+  g_signal_handlers_disconnect_by_data(webview.view, &webview);
+  webviews_.erase(id);  // `webview` is gone from here on
+  call_host_void([&](RuntimeHost& host) { host.on_webview_destroyed(id); });
+}
+
+Result<void> GtkRuntime::set_webview_position(WebviewId id, LogicalPosition position) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  NativeWindow* window = find_window(webview->window);
+  webview->position = position;
+  gtk_layout_move(window->client, GTK_WIDGET(webview->view), logical_pixels(position.x),
+                  logical_pixels(position.y));
+  return {};
+}
+
+Result<void> GtkRuntime::set_webview_size(WebviewId id, LogicalSize size) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  webview->size = size;
+  webview->fills_window = false;  // from now on the caller places it
+  gtk_widget_set_size_request(GTK_WIDGET(webview->view), logical_pixels(size.width),
+                              logical_pixels(size.height));
+  return {};
+}
+
+Result<void> GtkRuntime::set_webview_visible(WebviewId id, bool visible) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  // A hidden web view stays in its window with its page, position and size.
+  gtk_widget_set_visible(GTK_WIDGET(webview->view), visible);
+  return {};
+}
+
+Result<void> GtkRuntime::close_webview(WebviewId id) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  WebKitWebView* view = webview->view;
+  g_signal_handlers_disconnect_by_data(view, webview);
+  webviews_.erase(id);
+  gtk_widget_destroy(GTK_WIDGET(view));
+  // Reported after the caller's current message, not from inside its call.
+  post([this, id] { call_host_void([&](RuntimeHost& host) { host.on_webview_destroyed(id); }); });
+  return {};
+}
+
+Result<void> GtkRuntime::navigate_webview(WebviewId id, std::string_view address) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  webkit_web_view_load_uri(webview->view, std::string(address).c_str());
+  return {};
+}
+
+Result<void> GtkRuntime::eval_script(WebviewId id, std::string_view script) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  webkit_web_view_evaluate_javascript(webview->view, script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  return {};
+}
+
+Result<void> GtkRuntime::deliver_event(WebviewId id, std::string_view event,
+                                       std::string_view payload_json,
+                                       std::span<const std::uint64_t> listener_ids) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  std::string name(event);
+  std::string payload(payload_json);
+  if (!g_utf8_validate(name.c_str(), static_cast<gssize>(name.size()), nullptr) ||
+      !g_utf8_validate(payload.c_str(), static_cast<gssize>(payload.size()), nullptr)) {
+    return base::unexpected(Error{ErrorKind::Refused, "event text is not UTF-8"});
+  }
+  GVariantDict ids;
+  g_variant_dict_init(&ids, nullptr);
+  for (std::size_t i = 0; i < listener_ids.size(); ++i) {
+    g_variant_dict_insert_value(&ids, std::to_string(i).c_str(),
+                                g_variant_new_double(static_cast<double>(listener_ids[i])));
+  }
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert_value(&arguments, "event", g_variant_new_string(name.c_str()));
+  g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(payload.c_str()));
+  g_variant_dict_insert_value(&arguments, "ids", g_variant_dict_end(&ids));
+  static const std::string body = dispatch_body();
+  webkit_web_view_call_async_javascript_function(
+      webview->view, body.c_str(), static_cast<gssize>(body.size()), g_variant_dict_end(&arguments),
+      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+}  // namespace fw::gtk

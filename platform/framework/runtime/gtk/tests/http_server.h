@@ -1,0 +1,54 @@
+#pragma once
+
+// A tiny blocking HTTP/1.0 server on 127.0.0.1 for real-window tests: fixed pages by path, one
+// connection at a time on its own thread, every request recorded.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace fw::gtk::testing {
+
+struct HttpPage {
+  std::string content_type = "text/html; charset=utf-8";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+class HttpServer {
+ public:
+  explicit HttpServer(std::map<std::string, HttpPage> pages);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // "http://127.0.0.1:<port>"
+  std::string origin() const;
+  // Request lines seen so far ("GET /path").
+  std::vector<std::string> requests() const;
+  // Waits until a request line starting with `prefix` arrived and returns it; nothing after the
+  // time-out.
+  std::optional<std::string> wait_for_request(std::string_view prefix,
+                                              std::chrono::milliseconds timeout) const;
+
+ private:
+  void serve();
+
+  std::map<std::string, HttpPage> pages_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace fw::gtk::testing

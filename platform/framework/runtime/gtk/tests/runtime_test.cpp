@@ -1,0 +1,353 @@
+// The GTK runtime on its own, with real windows under Xvfb and a recording host.
+
+#include <fstream>
+#include <sstream>
+
+#include <X11/keysym.h>
+#include <gmock/gmock.h>
+#include <gtk/gtk.h>
+
+#include "platform/base/panic.h"
+#include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+#include "platform/framework/runtime/gtk/tests/http_server.h"
+#include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/runtime_fixture.h"
+
+namespace fw::gtk::testing {
+namespace {
+
+WebKitWebView* view_of(Runtime& runtime, WebviewId id) {
+  return static_cast<GtkRuntime&>(runtime).find_webview(id)->view;
+}
+
+GtkWindow* window_of(Runtime& runtime, WindowId id) {
+  return static_cast<GtkRuntime&>(runtime).find_window(id)->window;
+}
+
+std::vector<std::string> texts(const std::vector<Seen>& seen) {
+  std::vector<std::string> result;
+  for (const Seen& one : seen) result.push_back(one.text);
+  return result;
+}
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+
+TEST_F(RuntimeTest, app_page_command_post_reaches_host_with_its_webview_and_answer) {
+  host.pages["/index.html"] = R"(<script>
+    fetch('app://localhost/__shell__/ipc', {method: 'POST',
+      headers: {'Content-Type': 'application/json'}, body: '{"cmd":"hello"}'})
+      .then(r => r.text().then(t => report(r.status + ' ' + t)));
+  </script>)";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  EXPECT_EQ(host.seen("report")[0].text, "200 {\"answer\":42}");
+  auto commands = host.seen("scheme");
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].id, view);
+  EXPECT_EQ(commands[0].text, "POST /__shell__/ipc application/json");
+  EXPECT_EQ(commands[0].extra, "<none> {\"cmd\":\"hello\"}");  // same origin: no Origin header
+}
+
+TEST_F(RuntimeTest, remote_webview_loads_no_app_page_but_its_commands_carry_its_origin) {
+  HttpServer server({{"/remote.html", {.body = R"(<script>
+    fetch('app://localhost/index.html').then(r => report('get ' + r.status),
+                                             () => report('get failed'))
+    .then(() => fetch('app://localhost/__shell__/ipc', {method: 'POST',
+      headers: {'Content-Type': 'application/json'}, body: '{"cmd":"remote"}'}))
+    .then(r => r.text().then(t => report(r.status + ' ' + t)));
+  </script>)"}}});
+  host.pages["/index.html"] = "<p>local only</p>";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
+  ASSERT_TRUE(host.wait_for("report", 2));
+  EXPECT_THAT(texts(host.seen("report")), ElementsAre("get failed", "200 {\"answer\":42}"));
+  EXPECT_TRUE(host.seen("get").empty());
+  auto commands = host.seen("scheme");
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].id, view);
+  EXPECT_EQ(commands[0].extra, server.origin() + " {\"cmd\":\"remote\"}");
+
+  // A navigation of the remote web view to an app page never starts.
+  on_loop(
+      [&] { return runtime->navigate_webview(view, "app://localhost/index.html").has_value(); });
+  on_loop(
+      [&] { return runtime->eval_script(view, "report('still ' + location.origin)").has_value(); });
+  ASSERT_TRUE(host.wait_for("report", 3));
+  EXPECT_EQ(host.seen("report")[2].text, "still " + server.origin());
+  EXPECT_TRUE(host.seen("get").empty());
+  for (const Seen& navigation : host.seen("navigation")) {
+    EXPECT_THAT(navigation.text, ::testing::Not(HasSubstr("app:")));
+  }
+}
+
+TEST_F(RuntimeTest, start_scripts_run_in_order_in_top_document_and_every_frame_before_page) {
+  HttpServer server(
+      {{"/frame.html", {.body = "<script>report('remote frame ' + window.__second)</script>"}}});
+  host.pages["/index.html"] =
+      "<script>report('top ' + window.__second)</script>"
+      "<iframe src='app://localhost/frame.html'></iframe>"
+      "<iframe src='" +
+      server.origin() + "/frame.html'></iframe>";
+  host.pages["/frame.html"] = "<script>report('frame ' + window.__second)</script>";
+  WindowId window = open_window();
+  add_webview(window, "app://localhost/index.html", true,
+              {"window.__first = 'one';", "window.__second = window.__first + '-two';"});
+  ASSERT_TRUE(host.wait_for("report", 3));
+  EXPECT_THAT(texts(host.seen("report")),
+              UnorderedElementsAre("top one-two", "frame one-two", "remote frame one-two"));
+}
+
+TEST_F(RuntimeTest, navigation_refused_by_host_leaves_the_page_in_place) {
+  host.pages["/index.html"] = R"(<script>
+    addEventListener('load', () => {
+      location.href = 'app://localhost/refused.html';
+      setTimeout(() => report('still ' + location.pathname), 300);
+    });
+  </script>)";
+  host.pages["/refused.html"] = "<p>never</p>";
+  WindowId window = open_window();
+  add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  EXPECT_EQ(host.seen("report")[0].text, "still /index.html");
+  EXPECT_THAT(texts(host.seen("navigation")), Contains("app://localhost/refused.html"));
+  EXPECT_THAT(texts(host.seen("get")), ::testing::Not(Contains("/refused.html")));
+  EXPECT_EQ(host.seen("document").size(), 1u);
+}
+
+TEST_F(RuntimeTest, window_open_and_target_link_each_reach_new_window_handler_once) {
+  host.pages["/index.html"] =
+      "<a id='link' href='app://localhost/linked.html' target='_blank'>x</a>"
+      "<script>report('loaded')</script>";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  auto windows_before = on_loop([] { return g_list_length(gtk_window_list_toplevels()); });
+  on_loop([&] {
+    return runtime
+        ->eval_script(view,
+                      "const opened = window.open('app://localhost/popup.html');"
+                      "const empty = window.open('');"
+                      "document.getElementById('link').click();"
+                      "report('nulls ' + (opened === null) + ' ' + (empty === null));")
+        .has_value();
+  });
+  ASSERT_TRUE(host.wait_for("report", 2));
+  ASSERT_TRUE(host.wait_for("new-window", 3));
+  EXPECT_EQ(host.seen("report")[1].text, "nulls true true");
+  EXPECT_THAT(texts(host.seen("new-window")), UnorderedElementsAre("app://localhost/popup.html", "",
+                                                                   "app://localhost/linked.html"));
+  // A late duplicate would show up behind a marker request.
+  on_loop([&] { return runtime->eval_script(view, "report('after')").has_value(); });
+  ASSERT_TRUE(host.wait_for("report", 3));
+  EXPECT_EQ(host.seen("new-window").size(), 3u);
+  EXPECT_EQ(on_loop([] { return g_list_length(gtk_window_list_toplevels()); }), windows_before);
+  EXPECT_TRUE(host.seen("get").size() == 1u) << "only the page itself was loaded";
+}
+
+TEST_F(RuntimeTest, attachment_download_is_saved_at_the_path_the_host_chose) {
+  HttpServer server({{"/page.html",
+                      {.body = "<a id='file' href='/report.txt'>file</a>"
+                               "<script>report('loaded')</script>"}},
+                     {"/report.txt",
+                      {.content_type = "text/plain",
+                       .body = "downloaded bytes",
+                       .headers = {{"Content-Disposition", "attachment; filename=report.txt"}}}}});
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/page.html", false);
+  ASSERT_TRUE(host.wait_for("report"));
+  on_loop([&] {
+    return runtime->eval_script(view, "document.getElementById('file').click()").has_value();
+  });
+  ASSERT_TRUE(host.wait_for("download-finished"));
+  auto requested = host.seen("download");
+  ASSERT_EQ(requested.size(), 1u);
+  EXPECT_EQ(requested[0].id, view);
+  EXPECT_EQ(requested[0].text, server.origin() + "/report.txt");
+  EXPECT_EQ(std::filesystem::path(requested[0].extra).filename(), "report.txt");
+  auto chosen = host.download_folder / "chosen-report.txt";
+  EXPECT_EQ(host.seen("download-finished")[0].extra, "ok " + chosen.string());
+  std::ifstream saved(chosen);
+  std::stringstream content;
+  content << saved.rdbuf();
+  EXPECT_EQ(content.str(), "downloaded bytes");
+}
+
+TEST_F(RuntimeTest, refused_download_saves_nothing_and_reports_no_end) {
+  HttpServer server({{"/page.html", {.body = "<script>report('loaded')</script>"}},
+                     {"/data.bin", {.content_type = "application/x-unknown-thing", .body = "xx"}}});
+  host.allow_downloads = false;
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/page.html", false);
+  ASSERT_TRUE(host.wait_for("report"));
+  on_loop([&] { return runtime->eval_script(view, "location.href = '/data.bin'").has_value(); });
+  ASSERT_TRUE(host.wait_for("download"));
+  on_loop([&] { return runtime->eval_script(view, "report('after')").has_value(); });
+  ASSERT_TRUE(host.wait_for("report", 2));
+  EXPECT_TRUE(host.seen("download-finished").empty());
+  EXPECT_TRUE(std::filesystem::is_empty(host.download_folder));
+}
+
+TEST_F(RuntimeTest, event_reaches_page_dispatcher_as_arguments_not_script_text) {
+  host.pages["/index.html"] = R"(<script>
+    window.__SHELL__ = {event: {dispatch(event, payload, ids) {
+      report(event + '|' + JSON.parse(payload).text + '|' + JSON.stringify(ids));
+    }}};
+    report('ready');
+  </script>)";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  std::vector<std::uint64_t> ids{7, 9, 12};
+  on_loop([&] {
+    return runtime->deliver_event(view, "view", R"({"text":"</script>'\"); x"})", ids).has_value();
+  });
+  ASSERT_TRUE(host.wait_for("report", 2));
+  EXPECT_EQ(host.seen("report")[1].text, "view|</script>'\"); x|[7,9,12]");
+}
+
+struct DialogCase {
+  const char* name;
+  std::optional<std::pair<std::string, std::string>> buttons;
+  GtkResponseType pressed;
+  bool answer;
+};
+
+TEST_F(RuntimeTest, dialog_answers_true_only_for_its_accepting_button) {
+  const DialogCase cases[] = {
+      {"ok button", std::nullopt, GTK_RESPONSE_OK, true},
+      {"accepting caption", std::pair{"Installieren", "Abbrechen"}, GTK_RESPONSE_ACCEPT, true},
+      {"declining caption", std::pair{"Installieren", "Abbrechen"}, GTK_RESPONSE_REJECT, false},
+  };
+  WindowId window = open_window();
+  for (const DialogCase& row : cases) {
+    std::promise<bool> answered;
+    auto answer = answered.get_future();
+    on_loop([&] {
+      MessageDialog dialog{.title = "Brindlemoor", .text = row.name, .kind = MessageKind::Warning};
+      dialog.buttons = row.buttons;
+      runtime->show_message_dialog(dialog, window, [&](bool yes) { answered.set_value(yes); });
+      return true;
+    });
+    bool clicked = on_loop([&] {
+      for (GList* it = gtk_window_list_toplevels(); it != nullptr; it = it->next) {
+        if (!GTK_IS_MESSAGE_DIALOG(it->data)) continue;
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(it->data), row.pressed);
+        if (button == nullptr) continue;
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(it->data)), window_of(*runtime, window))
+            << row.name;
+        gtk_button_clicked(GTK_BUTTON(button));
+        return true;
+      }
+      return false;
+    });
+    ASSERT_TRUE(clicked) << row.name;
+    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready) << row.name;
+    EXPECT_EQ(answer.get(), row.answer) << row.name;
+  }
+}
+
+TEST_F(RuntimeTest, accelerators_reach_menu_handler_while_webview_has_focus) {
+  host.pages["/index.html"] = "<input id='field' autofocus><script>report('loaded')</script>";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  on_loop([&] {
+    gtk_window_present(window_of(*runtime, window));
+    gtk_widget_grab_focus(GTK_WIDGET(view_of(*runtime, view)));
+    return true;
+  });
+  ASSERT_TRUE(eventually([&] {
+    GtkWindow* native = window_of(*runtime, window);
+    return gtk_window_has_toplevel_focus(native) &&
+           gtk_window_get_focus(native) == GTK_WIDGET(view_of(*runtime, view));
+  }));
+  type_ctrl_key(XK_r);
+  ASSERT_TRUE(host.wait_for("menu"));
+  type_ctrl_key(XK_bracketleft);
+  ASSERT_TRUE(host.wait_for("menu", 2));
+  EXPECT_THAT(texts(host.seen("menu")), ElementsAre("reload", "back"));
+}
+
+TEST_F(RuntimeTest, wide_child_webview_does_not_stop_the_window_from_shrinking) {
+  WindowId window = open_window({800, 600}, 300, 200);
+  add_webview(window, "about:blank", true, {}, {0, 0}, {1500, 900});
+  EXPECT_EQ(on_loop([&] { return runtime->window_inner_size(window).value(); }),
+            (PhysicalSize{800, 600}));
+  on_loop([&] {
+    GtkWindow* native = window_of(*runtime, window);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(native, &width, &height);
+    gtk_window_resize(native, 400, height - 600 + 300);
+    return true;
+  });
+  ASSERT_TRUE(host.wait_for("window-event"));
+  auto resized = host.seen("window-event");
+  EXPECT_EQ(resized.back().text, "resized");
+  EXPECT_EQ(resized.back().extra, "400x300");
+  EXPECT_EQ(on_loop([&] { return runtime->window_inner_size(window).value(); }),
+            (PhysicalSize{400, 300}));
+  EXPECT_EQ(on_loop([&] { return runtime->window_scale_factor(window).value(); }), 1.0);
+}
+
+TEST_F(RuntimeTest, drops_reach_the_page_only_without_native_drop_handling) {
+  WindowId window = open_window();
+  WebviewId native = add_webview(window, "about:blank", true);
+  WebviewId page = next_webview++;
+  WebviewSpec spec{.label = "page", .start_url = "about:blank", .native_drop_handler = false};
+  ASSERT_TRUE(on_loop([&] { return runtime->create_webview(window, page, spec).has_value(); }));
+  // GTK gives a drop to the innermost widget that is a drop target.
+  EXPECT_TRUE(on_loop([&] {
+    return gtk_drag_dest_get_target_list(GTK_WIDGET(view_of(*runtime, page))) != nullptr;
+  }));
+  EXPECT_TRUE(on_loop([&] {
+    return gtk_drag_dest_get_target_list(GTK_WIDGET(view_of(*runtime, native))) == nullptr;
+  }));
+  EXPECT_TRUE(on_loop([&] {
+    return gtk_drag_dest_get_target_list(
+               gtk_widget_get_parent(GTK_WIDGET(view_of(*runtime, native)))) != nullptr;
+  }));
+}
+
+TEST_F(RuntimeTest, closed_window_reports_close_request_then_its_webviews_and_itself_gone) {
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "about:blank", true);
+  on_loop([&] { return runtime->close_window(window).has_value(); });
+  ASSERT_TRUE(host.wait_for("window-gone"));
+  std::vector<std::string> events;
+  for (const Seen& one : host.seen("window-event")) events.push_back(one.text);
+  EXPECT_THAT(events, ElementsAre("close-requested", "destroyed"));
+  ASSERT_EQ(host.seen("webview-gone").size(), 1u);
+  EXPECT_EQ(host.seen("webview-gone")[0].id, view);
+  EXPECT_EQ(on_loop([&] { return runtime->window_inner_size(window).error().kind; }),
+            ErrorKind::WindowNotFound);
+  EXPECT_EQ(on_loop([&] { return runtime->eval_script(view, "1").error().kind; }),
+            ErrorKind::WebviewNotFound);
+}
+
+TEST_F(RuntimeTest, panic_in_host_callback_leaves_loop_and_is_rethrown_from_run) {
+  host.panic_on_menu = true;
+  WindowId window = open_window();
+  on_loop([&] {
+    gtk_window_present(window_of(*runtime, window));
+    return true;
+  });
+  ASSERT_TRUE(
+      eventually([&] { return gtk_window_has_toplevel_focus(window_of(*runtime, window)); }));
+  type_ctrl_key(XK_r);
+  loop.join();
+  ASSERT_TRUE(loop_failure);
+  try {
+    std::rethrow_exception(loop_failure);
+  } catch (const base::Panic& panic) {
+    EXPECT_EQ(panic.message(), "menu handler failed");
+  }
+  EXPECT_FALSE(runtime->post([] {})) << "the loop has ended";
+}
+
+}  // namespace
+}  // namespace fw::gtk::testing
