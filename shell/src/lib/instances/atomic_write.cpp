@@ -16,7 +16,9 @@ base::Result<void, WriteFailure> write_file_atomically(FileSystem& files,
                                                        std::string_view name,
                                                        std::string_view content) {
   // 1. A new file beside the target, so that the rename stays within one file system.
-  const std::string prefix = "." + std::string(name) + ".";
+  // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) about "." + std::string(...).
+  std::string prefix = ".";
+  prefix.append(name).append(".");
   FsResult<NewFile> created = files.create_unique(dir, prefix);
   if (!created) return fail(WriteStep::Create, created.error());
   const NewFile temp = std::move(created).value();
