@@ -16,6 +16,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/framework/acl/authority.h"
 #include "platform/framework/command.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/event.h"
@@ -411,6 +412,15 @@ TEST(GtkApp, remote_page_command_is_refused_before_the_handler) {
   EXPECT_THAT(world().seen.of("greet"), ::testing::Not(::testing::Contains("remote")));
 }
 
+// The page "local" may subscribe to events; nothing else is granted to any page.
+std::shared_ptr<const acl::Authority> listen_grant_for_local_page() {
+  acl::GrantEntry entry;
+  entry.webview_patterns.push_back(acl::compile_glob_pattern("local").value());
+  auto authority = std::make_shared<acl::Authority>();
+  authority->access.allowed["plugin:event|listen"].push_back(std::move(entry));
+  return authority;
+}
+
 }  // namespace
 }  // namespace fw::gtk::testing
 
@@ -465,6 +475,7 @@ int main(int argc, char** argv) {
   context.assets = std::make_unique<MemoryAssets>(std::map<std::string, std::string, std::less<>>{
       {"/index.html", kIndexPage}, {"/frame.html", kFramePage}});
   context.page_api_scripts = page_api_scripts();
+  context.access = listen_grant_for_local_page();
   auto app = build_app(std::move(builder), std::move(context));
   if (!app) {
     std::fprintf(stderr, "cannot build the application: %s\n", app.error().debug_text().c_str());
