@@ -1,6 +1,7 @@
 #include "platform/updater/minisign_key.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,10 @@ TEST(MinisignPublicKey, a_key_made_by_the_minisign_tool_gives_its_key_id_and_key
   const auto key = parse_minisign_public_key(base64(made.public_key_file));
   ASSERT_TRUE(key) << key.error();
 
-  // The tool prints the key id as a little-endian number.
-  char printed[17];
-  std::snprintf(printed, sizeof printed, "%02X%02X%02X%02X%02X%02X%02X%02X", key->key_id[7],
-                key->key_id[6], key->key_id[5], key->key_id[4], key->key_id[3], key->key_id[2],
-                key->key_id[1], key->key_id[0]);
-  EXPECT_EQ(printed, made.key_id_hex);
+  // The tool prints the key id as a little-endian number in upper-case hex, without leading zeros.
+  std::uint64_t id = 0;
+  for (int i = 7; i >= 0; --i) id = (id << 8) | key->key_id[i];
+  EXPECT_EQ(std::stoull(made.key_id_hex, nullptr, 16), id) << made.key_id_hex;
 
   const std::string key_line = made.public_key_file.substr(made.public_key_file.find('\n') + 1);
   EXPECT_EQ(base64(std::string("Ed") + std::string(key->key_id.begin(), key->key_id.end()) +

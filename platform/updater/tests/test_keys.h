@@ -45,7 +45,9 @@ inline ThrowawayKey make_throwaway_key() {
   const std::string_view prefix = "untrusted comment: minisign public key ";
   const std::size_t start = key.public_key_file.find(prefix);
   EXPECT_EQ(start, 0u) << key.public_key_file;
-  key.key_id_hex = key.public_key_file.substr(prefix.size(), 16);
+  // The tool prints the key id without leading zeros.
+  const std::size_t id_end = key.public_key_file.find('\n', prefix.size());
+  key.key_id_hex = key.public_key_file.substr(prefix.size(), id_end - prefix.size());
   return key;
 }
 
