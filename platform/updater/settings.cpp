@@ -4,7 +4,11 @@ namespace updater {
 namespace {
 
 base::Unexpected<std::string> refusal(std::string_view key, std::string_view problem) {
-  return base::unexpected("\"" + std::string(key) + "\" " + std::string(problem));
+  // Built by appending: g++ 12 at -O3 wrongly reports an overlapping copy (-Wrestrict) for
+  // "literal" + std::string.
+  std::string text = "\"";
+  text.append(key).append("\" ").append(problem);
+  return base::unexpected(std::move(text));
 }
 
 const nlohmann::json* member(const nlohmann::json& object, std::string_view key) {
