@@ -97,16 +97,23 @@ time_until() {
   record "$5" "$ms"
 }
 
-# Records the memory of the running program after it has settled: with $1 "peak", also the
+# Records the memory of the running program after it has settled: the Pss summed over its
+# processes, and the private memory (pages that no other process maps) as a floor that does not
+# depend on the machine. Pss shares a library's pages among all processes that map it, so engine
+# processes of other programs lower it: their count is recorded too. With $1 "peak", also the
 # highest resident size of the main process so far.
 record_memory() {
-  local label=$2 kib=0 p
+  local label=$2 tree files=() p
   sleep "$settle"
-  for p in $(process_tree "$pid"); do
-    kib=$((kib + $(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null || echo 0)))
-  done
-  record "$label: Pss of all processes, MiB" "$(awk -v k="$kib" 'BEGIN {printf "%.1f", k / 1024}')"
-  record "$label: processes" "$(process_tree "$pid" | wc -l)"
+  tree=$(process_tree "$pid")
+  for p in $tree; do files+=("/proc/$p/smaps_rollup"); done
+  awk '/^Pss:/ {pss += $2} /^Private_(Clean|Dirty):/ {own += $2}
+       END {printf "%.1f\t%.1f\n", pss / 1024, own / 1024}' "${files[@]}" >"$scratch/memory"
+  record "$label: Pss of all processes, MiB" "$(cut -f1 "$scratch/memory")"
+  record "$label: private memory of all processes, MiB" "$(cut -f2 "$scratch/memory")"
+  record "$label: processes" "$(wc -w <<<"$tree")"
+  record "$label: engine processes of other programs" \
+    "$(($(pgrep -c '^WebKit(Web|Network)' || true) - $(wc -w <<<"$tree") + 1))"
   if [[ "$1" == peak ]]; then
     record "$label: peak RSS of the main process, MiB" \
       "$(awk '/^VmHWM:/ {printf "%.1f", $2 / 1024}' /proc/"$pid"/status)"
