@@ -98,19 +98,16 @@ time_until() {
 }
 
 # Records the memory of the running program after it has settled: the Pss summed over its
-# processes, and the private memory (pages that no other process maps) as a floor that does not
-# depend on the machine. Pss shares a library's pages among all processes that map it, so engine
-# processes of other programs lower it: their count is recorded too. With $1 "peak", also the
-# highest resident size of the main process so far.
+# processes. Pss shares a library's pages among all processes that map it, so engine processes of
+# other programs on the machine lower it: their count is recorded beside it. With $1 "peak", also
+# the highest resident size of the main process so far.
 record_memory() {
   local label=$2 tree files=() p
   sleep "$settle"
   tree=$(process_tree "$pid")
   for p in $tree; do files+=("/proc/$p/smaps_rollup"); done
-  awk '/^Pss:/ {pss += $2} /^Private_(Clean|Dirty):/ {own += $2}
-       END {printf "%.1f\t%.1f\n", pss / 1024, own / 1024}' "${files[@]}" >"$scratch/memory"
-  record "$label: Pss of all processes, MiB" "$(cut -f1 "$scratch/memory")"
-  record "$label: private memory of all processes, MiB" "$(cut -f2 "$scratch/memory")"
+  record "$label: Pss of all processes, MiB" \
+    "$(awk '/^Pss:/ {kib += $2} END {printf "%.1f", kib / 1024}' "${files[@]}")"
   record "$label: processes" "$(wc -w <<<"$tree")"
   record "$label: engine processes of other programs" \
     "$(($(pgrep -c '^WebKit(Web|Network)' || true) - $(wc -w <<<"$tree") + 1))"
@@ -135,7 +132,7 @@ report() {
     $2 == "-" { failed[$1]++; next }
     { v[$1, ++n[$1]] = $2 }
     END {
-      printf "%-62s %4s %8s %8s %8s %6s\n", "measure", "runs", "median", "min", "max", "failed"
+      printf "%-66s %4s %8s %8s %8s %6s\n", "measure", "runs", "median", "min", "max", "failed"
       for (m = 1; m <= measures; m++) {
         name = order[m]; k = n[name]
         for (i = 1; i <= k; i++) a[i] = v[name, i] + 0
@@ -143,7 +140,7 @@ report() {
           t = a[j]; a[j] = a[j - 1]; a[j - 1] = t
         }
         median = k == 0 ? 0 : (k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2)
-        printf "%-62s %4d %8.1f %8.1f %8.1f %6d\n", name, k, median, a[1], a[k], failed[name]
+        printf "%-66s %4d %8.1f %8.1f %8.1f %6d\n", name, k, median, a[1], a[k], failed[name]
       }
     }' "$scratch/results"
 }
