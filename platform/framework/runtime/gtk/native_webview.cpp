@@ -103,6 +103,9 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id, const 
     gtk_drag_dest_unset(GTK_WIDGET(view));
   }
   gtk_widget_show(GTK_WIDGET(view));
+  // The window's first web view takes the keyboard focus, as a browser's page does: without a focus
+  // widget, keys typed into the window reach no page, though the page shows a focused field.
+  if (gtk_window_get_focus(window->window) == nullptr) gtk_widget_grab_focus(GTK_WIDGET(view));
   webkit_web_view_load_uri(view, spec.start_url.c_str());
   return {};
 }
