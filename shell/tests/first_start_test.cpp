@@ -1,0 +1,193 @@
+// The first start with an empty store folder: the rail page's form, adding instances through it
+// with real clicks and keys, a refused address, the "+" button and "Abbrechen".
+
+#include <gmock/gmock.h>
+
+#include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "shell/tests/program_under_test.h"
+#include "shell/tests/test_sites.h"
+#include "shell/tests/window_driver.h"
+
+namespace brindlemoor::testing {
+namespace {
+
+using nlohmann::json;
+using ::testing::MatchesRegex;
+
+class FirstStart : public ProgramTest {};
+
+constexpr const char* kRailBackground = "#17191c";
+
+bool form_shown_with_focus_in(const std::string& field) {
+  json state = rail_state();
+  return state.value("form", false) && state.value("focus", "") == field;
+}
+
+bool page_loaded(const std::string& label, const std::string& title) {
+  return in_page(label, "return document.readyState === 'complete' ? document.title : ''") == title;
+}
+
+// The rail is the strip at the left edge and the instance's web view fills the rest.
+::testing::AssertionResult shown_beside_the_rail(const std::string& label) {
+  auto client = client_box();
+  auto rail = box_of("rail");
+  auto site = box_of(label);
+  if (!client || !rail || !site) return ::testing::AssertionFailure() << "a view is not shown";
+  ScreenBox rail_box{client->x, client->y, 68, client->height};
+  ScreenBox site_box{client->x + 68, client->y, client->width - 68, client->height};
+  if (*rail != rail_box || *site != site_box) {
+    return ::testing::AssertionFailure()
+           << "rail " << ::testing::PrintToString(*rail) << ", " << label << " "
+           << ::testing::PrintToString(*site) << " in the client area "
+           << ::testing::PrintToString(*client);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The id of the n-th stored instance once the store holds `count` of them.
+std::string stored_id(std::size_t count, std::size_t n) {
+  std::string id;
+  eventually([&] {
+    json store = store_json();
+    if (!store.is_object() || store["instances"].size() != count) return false;
+    id = store["instances"][n]["id"];
+    return true;
+  });
+  return id;
+}
+
+TEST_F(FirstStart, form_fills_the_window_with_the_focus_in_the_address_field_and_no_cancel) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); })) << rail_state().dump();
+  json state = rail_state();
+  EXPECT_EQ(state["rail"], false);
+  EXPECT_EQ(state["cancel"], false);
+  EXPECT_EQ(state["error"], "");
+  auto client = client_box();
+  ASSERT_TRUE(client);
+  EXPECT_EQ(box_of("rail"), client);
+  EXPECT_EQ(state["width"], client->width);
+
+  // The focus is real: keys typed into the activated window land in the address field.
+  ASSERT_TRUE(activate_main_window());
+  EXPECT_EQ(fw::gtk::testing::focused_webview(program(), "main"), "rail");
+  fw::gtk::testing::type_text("morgenrot.example");
+  EXPECT_TRUE(eventually([] { return rail_state()["address"] == "morgenrot.example"; }))
+      << rail_state().dump();
+
+  // The start saved the empty store, making the folder that did not exist.
+  EXPECT_EQ(store_text(), "{\n  \"instances\": [],\n  \"active\": \"\"\n}");
+}
+
+TEST_F(FirstStart, name_address_and_enter_show_the_site_beside_a_68_px_rail_and_store_it) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
+  ASSERT_TRUE(submit_form("Eins", site_eins().address()));
+
+  std::string id = stored_id(1, 0);
+  ASSERT_THAT(id, MatchesRegex("i[0-9a-f]{8}")) << store_text().value_or("(no store file)");
+  EXPECT_EQ(store_text(),
+            "{\n"
+            "  \"instances\": [\n"
+            "    {\n"
+            "      \"id\": \"" +
+                id +
+                "\",\n"
+                "      \"name\": \"Eins\",\n"
+                "      \"address\": \"" +
+                site_eins().address() +
+                "\"\n"
+                "    }\n"
+                "  ],\n"
+                "  \"active\": \"" +
+                id +
+                "\"\n"
+                "}");
+
+  std::string label = instance_label(id);
+  ASSERT_TRUE(eventually([&] { return page_loaded(label, "Eins"); }));
+  EXPECT_EQ(in_page(label, "return location.href"), site_eins().address());
+  EXPECT_TRUE(eventually([&] { return static_cast<bool>(shown_beside_the_rail(label)); }))
+      << shown_beside_the_rail(label).message();
+
+  // On the screen the rail's background ends at 68 px, where the site's begins.
+  auto client = client_box();
+  ASSERT_TRUE(client);
+  int row = client->y + client->height - 40;
+  auto boundary_drawn = [&] {
+    return screen_pixel(client->x + 67, row) == rgb_of(kRailBackground) &&
+           screen_pixel(client->x + 68, row) == rgb_of(site_eins().background);
+  };
+  EXPECT_TRUE(eventually(boundary_drawn))
+      << "at x 67: " << ::testing::PrintToString(screen_pixel(client->x + 67, row))
+      << ", at x 68: " << ::testing::PrintToString(screen_pixel(client->x + 68, row));
+
+  json state = rail_state();
+  EXPECT_EQ(state["form"], false);
+  EXPECT_EQ(state["rail"], true);
+  EXPECT_EQ(state["width"], 68);
+  std::string host = site_eins().address().substr(7, site_eins().address().size() - 8);
+  EXPECT_EQ(state["buttons"], json::parse(R"([
+      {"text": "E", "classes": "inst aktiv", "label": "Eins", "title": "Eins\n)" +
+                                          host +
+                                          R"(", "colour_by_name": true},
+      {"text": "+", "classes": "plus", "label": "Brindlemoor hinzufügen",
+       "title": "Brindlemoor hinzufügen", "colour_by_name": false}])"));
+  EXPECT_EQ(state["name"], "");
+  EXPECT_EQ(state["address"], "");
+}
+
+TEST_F(FirstStart, refused_address_shows_its_message_and_keeps_the_typed_texts) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
+  ASSERT_TRUE(submit_form("Beispiel", "http://example.com"));
+
+  ASSERT_TRUE(eventually([] { return rail_state()["error"] != ""; }));
+  json state = rail_state();
+  EXPECT_EQ(state["error"], "Bitte eine Adresse mit https:// angeben.");
+  EXPECT_EQ(state["name"], "Beispiel");
+  EXPECT_EQ(state["address"], "http://example.com");
+  EXPECT_EQ(state["form"], true);
+  EXPECT_EQ(box_of("rail"), client_box());
+  EXPECT_EQ(store_text(), "{\n  \"instances\": [],\n  \"active\": \"\"\n}");
+}
+
+TEST_F(FirstStart, plus_button_opens_the_form_for_a_second_instance_and_cancel_closes_it) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
+  ASSERT_TRUE(submit_form("Eins", site_eins().address()));
+  std::string eins = instance_label(stored_id(1, 0));
+  ASSERT_TRUE(eventually([&] { return static_cast<bool>(shown_beside_the_rail(eins)); }));
+
+  // "+": the form over the whole window, this time with "Abbrechen" and the focus on the name.
+  ASSERT_TRUE(click_element("rail", ".plus"));
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("n"); })) << rail_state().dump();
+  EXPECT_EQ(rail_state()["cancel"], true);
+  EXPECT_TRUE(eventually([&] { return box_of("rail") == client_box() && !box_of(eins); }));
+
+  // "Abbrechen" goes back to the rail beside the instance.
+  ASSERT_TRUE(click_element("rail", "#abbruch"));
+  EXPECT_TRUE(eventually([] { return rail_state()["rail"] == true; }));
+  EXPECT_TRUE(eventually([&] { return static_cast<bool>(shown_beside_the_rail(eins)); }))
+      << shown_beside_the_rail(eins).message();
+  EXPECT_EQ(store_json()["instances"].size(), 1u);
+
+  // "+" again, and the second instance through the form.
+  ASSERT_TRUE(click_element("rail", ".plus"));
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("n"); }));
+  ASSERT_TRUE(submit_form("Zwei", site_zwei().address()));
+  std::string zwei_id = stored_id(2, 1);
+  ASSERT_FALSE(zwei_id.empty()) << store_text().value_or("(no store file)");
+  EXPECT_EQ(store_json()["active"], zwei_id);
+  EXPECT_EQ(store_json()["instances"][1]["address"], site_zwei().address());
+
+  std::string zwei = instance_label(zwei_id);
+  ASSERT_TRUE(eventually([&] { return page_loaded(zwei, "Zwei"); }));
+  EXPECT_TRUE(eventually([&] { return static_cast<bool>(shown_beside_the_rail(zwei)); }))
+      << shown_beside_the_rail(zwei).message();
+  EXPECT_FALSE(box_of(eins)) << "the first instance's view is still shown";
+  json buttons = rail_state()["buttons"];
+  ASSERT_EQ(buttons.size(), 3u) << buttons.dump();
+  EXPECT_EQ(buttons[0]["classes"], "inst");
+  EXPECT_EQ(buttons[1]["classes"], "inst aktiv");
+  EXPECT_EQ(buttons[1]["text"], "Z");
+}
+
+}  // namespace
+}  // namespace brindlemoor::testing
