@@ -14,47 +14,7 @@ namespace {
 using nlohmann::json;
 using ::testing::MatchesRegex;
 
-class FirstStart : public ProgramTest {};
-
 constexpr const char* kRailBackground = "#17191c";
-
-bool form_shown_with_focus_in(const std::string& field) {
-  json state = rail_state();
-  return state.value("form", false) && state.value("focus", "") == field;
-}
-
-bool page_loaded(const std::string& label, const std::string& title) {
-  return in_page(label, "return document.readyState === 'complete' ? document.title : ''") == title;
-}
-
-// The rail is the strip at the left edge and the instance's web view fills the rest.
-::testing::AssertionResult shown_beside_the_rail(const std::string& label) {
-  auto client = client_box();
-  auto rail = box_of("rail");
-  auto site = box_of(label);
-  if (!client || !rail || !site) return ::testing::AssertionFailure() << "a view is not shown";
-  ScreenBox rail_box{client->x, client->y, 68, client->height};
-  ScreenBox site_box{client->x + 68, client->y, client->width - 68, client->height};
-  if (*rail != rail_box || *site != site_box) {
-    return ::testing::AssertionFailure()
-           << "rail " << ::testing::PrintToString(*rail) << ", " << label << " "
-           << ::testing::PrintToString(*site) << " in the client area "
-           << ::testing::PrintToString(*client);
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// The id of the n-th stored instance once the store holds `count` of them.
-std::string stored_id(std::size_t count, std::size_t n) {
-  std::string id;
-  eventually([&] {
-    json store = store_json();
-    if (!store.is_object() || store["instances"].size() != count) return false;
-    id = store["instances"][n]["id"];
-    return true;
-  });
-  return id;
-}
 
 TEST_F(FirstStart, form_fills_the_window_with_the_focus_in_the_address_field_and_no_cancel) {
   ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); })) << rail_state().dump();
@@ -105,8 +65,7 @@ TEST_F(FirstStart, name_address_and_enter_show_the_site_beside_a_68_px_rail_and_
   std::string label = instance_label(id);
   ASSERT_TRUE(eventually([&] { return page_loaded(label, "Eins"); }));
   EXPECT_EQ(in_page(label, "return location.href"), site_eins().address());
-  EXPECT_TRUE(eventually([&] { return static_cast<bool>(shown_beside_the_rail(label)); }))
-      << shown_beside_the_rail(label).message();
+  EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(label); }));
 
   // On the screen the rail's background ends at 68 px, where the site's begins.
   auto client = client_box();
@@ -120,10 +79,10 @@ TEST_F(FirstStart, name_address_and_enter_show_the_site_beside_a_68_px_rail_and_
       << "at x 67: " << ::testing::PrintToString(screen_pixel(client->x + 67, row))
       << ", at x 68: " << ::testing::PrintToString(screen_pixel(client->x + 68, row));
 
+  EXPECT_TRUE(eventually([] { return rail_state()["width"] == 68; })) << rail_state().dump();
   json state = rail_state();
   EXPECT_EQ(state["form"], false);
   EXPECT_EQ(state["rail"], true);
-  EXPECT_EQ(state["width"], 68);
   std::string host = site_eins().address().substr(7, site_eins().address().size() - 8);
   EXPECT_EQ(state["buttons"], json::parse(R"([
       {"text": "E", "classes": "inst aktiv", "label": "Eins", "title": "Eins\n)" +
@@ -153,7 +112,7 @@ TEST_F(FirstStart, plus_button_opens_the_form_for_a_second_instance_and_cancel_c
   ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
   ASSERT_TRUE(submit_form("Eins", site_eins().address()));
   std::string eins = instance_label(stored_id(1, 0));
-  ASSERT_TRUE(eventually([&] { return static_cast<bool>(shown_beside_the_rail(eins)); }));
+  ASSERT_TRUE(comes_true([&] { return shown_beside_the_rail(eins); }));
 
   // "+": the form over the whole window, this time with "Abbrechen" and the focus on the name.
   ASSERT_TRUE(click_element("rail", ".plus"));
@@ -164,8 +123,7 @@ TEST_F(FirstStart, plus_button_opens_the_form_for_a_second_instance_and_cancel_c
   // "Abbrechen" goes back to the rail beside the instance.
   ASSERT_TRUE(click_element("rail", "#abbruch"));
   EXPECT_TRUE(eventually([] { return rail_state()["rail"] == true; }));
-  EXPECT_TRUE(eventually([&] { return static_cast<bool>(shown_beside_the_rail(eins)); }))
-      << shown_beside_the_rail(eins).message();
+  EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(eins); }));
   EXPECT_EQ(store_json()["instances"].size(), 1u);
 
   // "+" again, and the second instance through the form.
@@ -179,8 +137,7 @@ TEST_F(FirstStart, plus_button_opens_the_form_for_a_second_instance_and_cancel_c
 
   std::string zwei = instance_label(zwei_id);
   ASSERT_TRUE(eventually([&] { return page_loaded(zwei, "Zwei"); }));
-  EXPECT_TRUE(eventually([&] { return static_cast<bool>(shown_beside_the_rail(zwei)); }))
-      << shown_beside_the_rail(zwei).message();
+  EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(zwei); }));
   EXPECT_FALSE(box_of(eins)) << "the first instance's view is still shown";
   json buttons = rail_state()["buttons"];
   ASSERT_EQ(buttons.size(), 3u) << buttons.dump();

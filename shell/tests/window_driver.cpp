@@ -73,6 +73,18 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds ti
   }
 }
 
+::testing::AssertionResult comes_true(const std::function<::testing::AssertionResult()>& check,
+                                      std::chrono::milliseconds timeout) {
+  ::testing::AssertionResult last = ::testing::AssertionFailure();
+  eventually(
+      [&] {
+        last = check();
+        return static_cast<bool>(last);
+      },
+      timeout);
+  return last;
+}
+
 nlohmann::json in_page(std::string_view webview_label, std::string_view body,
                        const std::map<std::string, std::string>& arguments) {
   auto value = fw::gtk::testing::evaluate(program(), webview_label, body, arguments);
@@ -129,6 +141,32 @@ nlohmann::json rail_state() { return in_page("rail", kRailState); }
   return ::testing::AssertionSuccess();
 }
 
+bool form_shown_with_focus_in(const std::string& field) {
+  nlohmann::json state = rail_state();
+  return state.value("form", false) && state.value("focus", "") == field;
+}
+
+bool page_loaded(std::string_view webview_label, const std::string& title) {
+  return in_page(webview_label,
+                 "return document.readyState === 'complete' ? document.title : ''") == title;
+}
+
+::testing::AssertionResult shown_beside_the_rail(std::string_view webview_label) {
+  auto client = client_box();
+  auto rail = box_of("rail");
+  auto site = box_of(webview_label);
+  if (!client || !rail || !site) return ::testing::AssertionFailure() << "a view is not shown";
+  ScreenBox rail_box{client->x, client->y, 68, client->height};
+  ScreenBox site_box{client->x + 68, client->y, client->width - 68, client->height};
+  if (*rail != rail_box || *site != site_box) {
+    return ::testing::AssertionFailure()
+           << "rail " << ::testing::PrintToString(*rail) << ", " << webview_label << " "
+           << ::testing::PrintToString(*site) << " in the client area "
+           << ::testing::PrintToString(*client);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 std::optional<ScreenBox> box_of(std::string_view webview_label) {
   return fw::gtk::testing::webview_screen_box(program(), webview_label);
 }
@@ -163,6 +201,17 @@ nlohmann::json store_json() {
   if (!text) return nullptr;
   auto parsed = nlohmann::json::parse(*text, nullptr, false);
   return parsed.is_discarded() ? nlohmann::json() : parsed;
+}
+
+std::string stored_id(std::size_t count, std::size_t n) {
+  std::string id;
+  eventually([&] {
+    nlohmann::json store = store_json();
+    if (!store.is_object() || store["instances"].size() != count) return false;
+    id = store["instances"][n]["id"];
+    return true;
+  });
+  return id;
 }
 
 std::string instance_label(std::string_view id) { return "inst-" + std::string(id); }

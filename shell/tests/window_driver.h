@@ -32,8 +32,17 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;
 };
 
+// One fixture per start-up situation (start_states.h); the suite's name selects it.
+class FirstStart : public ProgramTest {};
+class StoredInstances : public ProgramTest {};
+class HandWrittenStore : public ProgramTest {};
+class RefusedStoreBesideAddressFile : public ProgramTest {};
+
 // Asks `check` every 50 ms until it holds (true) or the time is up (false).
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout = 20s);
+// The same for a check that explains itself: its last failure when it never held.
+::testing::AssertionResult comes_true(const std::function<::testing::AssertionResult()>& check,
+                                      std::chrono::milliseconds timeout = 20s);
 
 // The value of `body` run in the web view's page (see fw::gtk::testing::evaluate); when the script
 // fails, an object {"script failed": reason}, which matches no expected value.
@@ -62,6 +71,13 @@ nlohmann::json rail_state();
 // Fills the rail's empty form (a click into each field, then the keys) and presses Enter.
 ::testing::AssertionResult submit_form(std::string_view name, std::string_view address);
 
+// Whether the rail page shows its form with the focus in the field with the id.
+bool form_shown_with_focus_in(const std::string& field);
+// Whether the web view's page has loaded and carries the title.
+bool page_loaded(std::string_view webview_label, const std::string& title);
+// Whether the rail is the 68-px strip at the left edge of "main" and the web view fills the rest.
+::testing::AssertionResult shown_beside_the_rail(std::string_view webview_label);
+
 // The web view's box on the screen and the client area of "main"; nothing while hidden.
 std::optional<ScreenBox> box_of(std::string_view webview_label);
 std::optional<ScreenBox> client_box();
@@ -72,6 +88,9 @@ Rgb rgb_of(std::string_view hex);  // "#rrggbb"
 // The store file as text (nothing when it cannot be read) and as JSON (null when it is no JSON).
 std::optional<std::string> store_text();
 nlohmann::json store_json();
+// The id of the n-th stored instance (from 0), once the store file holds `count` of them; the empty
+// text when it does not come to hold that many.
+std::string stored_id(std::size_t count, std::size_t n);
 // The label of an instance's web view.
 std::string instance_label(std::string_view id);
 
