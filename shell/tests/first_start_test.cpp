@@ -5,6 +5,7 @@
 
 #include "platform/framework/runtime/gtk/tests/key_press.h"
 #include "shell/tests/program_under_test.h"
+#include "shell/tests/start_states.h"
 #include "shell/tests/test_sites.h"
 #include "shell/tests/window_driver.h"
 
@@ -35,7 +36,7 @@ TEST_F(FirstStart, form_fills_the_window_with_the_focus_in_the_address_field_and
       << rail_state().dump();
 
   // The start saved the empty store, making the folder that did not exist.
-  EXPECT_EQ(store_text(), "{\n  \"instances\": [],\n  \"active\": \"\"\n}");
+  EXPECT_EQ(store_text(), canonical_store({}, ""));
 }
 
 TEST_F(FirstStart, name_address_and_enter_show_the_site_beside_a_68_px_rail_and_store_it) {
@@ -44,23 +45,7 @@ TEST_F(FirstStart, name_address_and_enter_show_the_site_beside_a_68_px_rail_and_
 
   std::string id = stored_id(1, 0);
   ASSERT_THAT(id, MatchesRegex("i[0-9a-f]{8}")) << store_text().value_or("(no store file)");
-  EXPECT_EQ(store_text(),
-            "{\n"
-            "  \"instances\": [\n"
-            "    {\n"
-            "      \"id\": \"" +
-                id +
-                "\",\n"
-                "      \"name\": \"Eins\",\n"
-                "      \"address\": \"" +
-                site_eins().address() +
-                "\"\n"
-                "    }\n"
-                "  ],\n"
-                "  \"active\": \"" +
-                id +
-                "\"\n"
-                "}");
+  EXPECT_EQ(store_text(), canonical_store({{id, "Eins", site_eins().address()}}, id));
 
   std::string label = instance_label(id);
   ASSERT_TRUE(eventually([&] { return page_loaded(label, "Eins"); }));
@@ -105,7 +90,7 @@ TEST_F(FirstStart, refused_address_shows_its_message_and_keeps_the_typed_texts) 
   EXPECT_EQ(state["address"], "http://example.com");
   EXPECT_EQ(state["form"], true);
   EXPECT_EQ(box_of("rail"), client_box());
-  EXPECT_EQ(store_text(), "{\n  \"instances\": [],\n  \"active\": \"\"\n}");
+  EXPECT_EQ(store_text(), canonical_store({}, ""));
 }
 
 TEST_F(FirstStart, plus_button_opens_the_form_for_a_second_instance_and_cancel_closes_it) {

@@ -17,32 +17,21 @@ void write_file(const std::filesystem::path& path, const std::string& content) {
 
 }  // namespace
 
+std::string canonical_store(const std::vector<StoredInstance>& instances,
+                            const std::string& active) {
+  if (instances.empty()) return "{\n  \"instances\": [],\n  \"active\": \"" + active + "\"\n}";
+  std::string text = "{\n  \"instances\": [\n";
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    text += "    {\n      \"id\": \"" + instances[i].id + "\",\n      \"name\": \"" +
+            instances[i].name + "\",\n      \"address\": \"" + instances[i].address + "\"\n    }" +
+            (i + 1 < instances.size() ? ",\n" : "\n");
+  }
+  return text + "  ],\n  \"active\": \"" + active + "\"\n}";
+}
+
 std::string canonical_two_instance_store(const std::string& active) {
-  return "{\n"
-         "  \"instances\": [\n"
-         "    {\n"
-         "      \"id\": \"" +
-         std::string(kEinsId) +
-         "\",\n"
-         "      \"name\": \"Eins\",\n"
-         "      \"address\": \"" +
-         site_eins().address() +
-         "\"\n"
-         "    },\n"
-         "    {\n"
-         "      \"id\": \"" +
-         std::string(kZweiId) +
-         "\",\n"
-         "      \"name\": \"Zwei\",\n"
-         "      \"address\": \"" +
-         site_zwei().address() +
-         "\"\n"
-         "    }\n"
-         "  ],\n"
-         "  \"active\": \"" +
-         active +
-         "\"\n"
-         "}";
+  return canonical_store(
+      {{kEinsId, "Eins", site_eins().address()}, {kZweiId, "Zwei", site_zwei().address()}}, active);
 }
 
 std::string hand_written_store() {

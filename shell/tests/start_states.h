@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace brindlemoor::testing {
 
@@ -19,7 +20,15 @@ namespace brindlemoor::testing {
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
 
-// The store file as the program writes it: Eins and Zwei with their site addresses.
+// The store file as the program writes it (texts without characters that need escapes).
+struct StoredInstance {
+  std::string id;
+  std::string name;
+  std::string address;
+};
+std::string canonical_store(const std::vector<StoredInstance>& instances,
+                            const std::string& active);
+// Eins and Zwei with their site addresses.
 std::string canonical_two_instance_store(const std::string& active);
 
 // The contents written for each suite.

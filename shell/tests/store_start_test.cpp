@@ -45,23 +45,7 @@ TEST_F(RefusedStoreBesideAddressFile, starts_with_the_address_files_instance_and
   std::string id = store["instances"][0]["id"];
   EXPECT_THAT(id, MatchesRegex("i[0-9a-f]{8}"));
   // Named after the host, active, and written in the program's layout.
-  EXPECT_EQ(store_text(),
-            "{\n"
-            "  \"instances\": [\n"
-            "    {\n"
-            "      \"id\": \"" +
-                id +
-                "\",\n"
-                "      \"name\": \"127.0.0.1\",\n"
-                "      \"address\": \"" +
-                site_eins().address() +
-                "\"\n"
-                "    }\n"
-                "  ],\n"
-                "  \"active\": \"" +
-                id +
-                "\"\n"
-                "}");
+  EXPECT_EQ(store_text(), canonical_store({{id, "127.0.0.1", site_eins().address()}}, id));
   EXPECT_EQ(file_text(config_dir() / "address.txt"), address_file());
 
   std::string label = instance_label(id);
