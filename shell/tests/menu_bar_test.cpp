@@ -22,6 +22,41 @@ TEST_F(FirstStart, one_window_titled_brindlemoor_carries_the_four_menus_in_order
               Optional(ElementsAre("Brindlemoor", "Instanzen", "Ansicht", "Bearbeiten")));
 }
 
+// Clicks the menu bar's item, then the item of its submenu, as a user would.
+::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item) {
+  auto top = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu});
+  if (!top) return ::testing::AssertionFailure() << "no menu " << menu;
+  fw::gtk::testing::click(top->x + top->width / 2, top->y + top->height / 2);
+  std::optional<ScreenBox> entry;
+  if (!eventually([&] {
+        entry = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu, item});
+        return entry.has_value();
+      })) {
+    return ::testing::AssertionFailure() << "the menu " << menu << " did not open with " << item;
+  }
+  fw::gtk::testing::click(entry->x + entry->width / 2, entry->y + entry->height / 2);
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(StoredInstances, add_instance_menu_item_opens_the_form_ready_for_typing_the_name) {
+  std::string eins = instance_label(kEinsId);
+  ASSERT_TRUE(eventually([&] { return page_loaded(eins, "Eins"); }));
+  ASSERT_TRUE(comes_true([&] { return shown_beside_the_rail(eins); }));
+  // The user was working in the site.
+  ASSERT_TRUE(click_element(eins, "#zaehler"));
+  ASSERT_TRUE(
+      eventually([&] { return fw::gtk::testing::focused_webview(program(), "main") == eins; }));
+
+  ASSERT_TRUE(choose_menu_item("Brindlemoor", "Instanz hinzufügen \u2026"));
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("n"); })) << rail_state().dump();
+  EXPECT_EQ(rail_state()["cancel"], true);
+  EXPECT_TRUE(eventually([&] { return box_of("rail") == client_box() && !box_of(eins); }));
+
+  // Keys typed now land in the name field.
+  fw::gtk::testing::type_text("Drei");
+  EXPECT_TRUE(eventually([] { return rail_state()["name"] == "Drei"; })) << rail_state().dump();
+}
+
 TEST_F(StoredInstances, ctrl_r_loads_the_active_instance_page_again) {
   std::string eins = instance_label(kEinsId);
   ASSERT_TRUE(eventually([&] { return page_loaded(eins, "Eins"); }));

@@ -27,6 +27,10 @@ json counter(const std::string& label) {
   return ::testing::AssertionSuccess();
 }
 
+std::optional<std::string> focused_webview() {
+  return fw::gtk::testing::focused_webview(program(), "main");
+}
+
 json active_classes() {
   json classes = json::array();
   json state = rail_state();
@@ -56,6 +60,9 @@ TEST_F(StoredInstances, switching_by_click_and_by_ctrl_digit_keeps_each_pages_st
   EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(eins); }));
   EXPECT_FALSE(box_of(zwei));
   EXPECT_EQ(counter(eins), "3");
+  // Keys typed next go to the page that came into view.
+  EXPECT_TRUE(eventually([&] { return focused_webview() == eins; }))
+      << focused_webview().value_or("");
   EXPECT_TRUE(eventually([] { return store_json()["active"] == kEinsId; })) << *store_text();
   EXPECT_TRUE(eventually([] { return active_classes()[0] == "inst aktiv"; }));
 
@@ -63,6 +70,8 @@ TEST_F(StoredInstances, switching_by_click_and_by_ctrl_digit_keeps_each_pages_st
   EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(zwei); }));
   EXPECT_FALSE(box_of(eins));
   EXPECT_EQ(counter(zwei), "1");
+  EXPECT_TRUE(eventually([&] { return focused_webview() == zwei; }))
+      << focused_webview().value_or("");
   EXPECT_TRUE(eventually([] { return store_json()["active"] == kZweiId; })) << *store_text();
   EXPECT_EQ(store_text(), canonical_two_instance_store(kZweiId));
 }

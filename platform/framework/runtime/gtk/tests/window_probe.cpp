@@ -271,6 +271,36 @@ std::optional<std::vector<std::string>> menu_bar_captions(const ApplicationHandl
       .value_or(std::nullopt);
 }
 
+std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
+                                              std::string_view window_label,
+                                              const std::vector<std::string>& captions) {
+  return on_loop<std::optional<ScreenBox>>(
+             app,
+             [app, label = std::string(window_label), captions](GtkRuntime& runtime) {
+               std::optional<ScreenBox> box;
+               NativeWindow* window = native_window(runtime, app, label);
+               if (window == nullptr || window->menu_bar == nullptr) return box;
+               GtkWidget* shell = window->menu_bar;
+               GtkWidget* found = nullptr;
+               for (const std::string& caption : captions) {
+                 if (shell == nullptr) return box;
+                 found = nullptr;
+                 GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+                 for (GList* it = items; it != nullptr && found == nullptr; it = it->next) {
+                   if (!GTK_IS_MENU_ITEM(it->data)) continue;
+                   const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
+                   if (text != nullptr && caption == text) found = GTK_WIDGET(it->data);
+                 }
+                 g_list_free(items);
+                 if (found == nullptr) return box;
+                 shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(found));
+               }
+               if (found != nullptr) box = screen_box_of(found);
+               return box;
+             })
+      .value_or(std::nullopt);
+}
+
 std::optional<std::vector<std::string>> visible_window_titles(const ApplicationHandle& app) {
   return on_loop<std::vector<std::string>>(app, [](GtkRuntime&) {
     std::vector<std::string> titles;

@@ -81,6 +81,12 @@ std::optional<std::string> focused_webview(const ApplicationHandle& app,
 // The captions of the window's menu bar, left to right, as GTK shows them ("_" marks a mnemonic).
 std::optional<std::vector<std::string>> menu_bar_captions(const ApplicationHandle& app,
                                                           std::string_view window_label);
+// Where the menu item is on the screen, found by its path of captions from the window's menu bar
+// ({"Brindlemoor", "Instanz hinzufügen …"}); nothing while it is not shown (a submenu is shown
+// once its parent item was clicked).
+std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
+                                              std::string_view window_label,
+                                              const std::vector<std::string>& captions);
 // The titles of the process's visible ordinary windows (popups such as open menus left out).
 std::optional<std::vector<std::string>> visible_window_titles(const ApplicationHandle& app);
 // Whether a popup menu of the process is open (a context menu of the engine, for instance).
