@@ -1,6 +1,9 @@
 // The first start with an empty store folder: the rail page's form, adding instances through it
 // with real clicks and keys, a refused address, the "+" button and "Abbrechen".
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include "platform/framework/runtime/gtk/tests/key_press.h"
@@ -11,6 +14,15 @@
 
 namespace brindlemoor::testing {
 namespace {
+
+std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 using nlohmann::json;
 using ::testing::MatchesRegex;
@@ -35,8 +47,9 @@ TEST_F(FirstStart, form_fills_the_window_with_the_focus_in_the_address_field_and
   EXPECT_TRUE(eventually([] { return rail_state()["address"] == "morgenrot.example"; }))
       << rail_state().dump();
 
-  // The start saved the empty store, making the folder that did not exist.
+  // The start saved the empty store, making the folder that did not exist, and left nothing else.
   EXPECT_EQ(store_text(), canonical_store({}, ""));
+  EXPECT_EQ(folder_entries(config_dir()), std::vector<std::string>{"instances.json"});
 }
 
 TEST_F(FirstStart, name_address_and_enter_show_the_site_beside_a_68_px_rail_and_store_it) {
@@ -77,6 +90,19 @@ TEST_F(FirstStart, name_address_and_enter_show_the_site_beside_a_68_px_rail_and_
        "title": "Brindlemoor hinzufügen", "colour_by_name": false}])"));
   EXPECT_EQ(state["name"], "");
   EXPECT_EQ(state["address"], "");
+}
+
+TEST_F(FirstStart, resized_window_keeps_the_form_over_the_whole_window) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
+  ASSERT_TRUE(fw::gtk::testing::resize_client_area(program(), "main", 1000, 700));
+  EXPECT_TRUE(eventually([] {
+    auto client = client_box();
+    return client && client->width == 1000 && client->height == 700 && box_of("rail") == client;
+  })) << ::testing::PrintToString(box_of("rail"));
+  EXPECT_TRUE(eventually([] {
+    return in_page("rail", "return [innerWidth, innerHeight]") == json::array({1000, 700});
+  }));
+  EXPECT_EQ(rail_state()["form"], true);
 }
 
 TEST_F(FirstStart, refused_address_shows_its_message_and_keeps_the_typed_texts) {

@@ -64,6 +64,43 @@ TEST_F(StoredInstances, rename_through_the_popup_field_takes_the_new_name_on_ent
   EXPECT_EQ(store_json()["active"], kEinsId);
 }
 
+TEST_F(StoredInstances, escape_blank_name_or_a_click_outside_close_the_popup_without_a_change) {
+  ASSERT_TRUE(comes_true([] { return rail_drawn_with_buttons(3); }));
+  auto rename_field_focused = [] {
+    return in_page("rail",
+                   "const f = document.querySelector('#menue input');"
+                   "return !!f && document.activeElement === f && f.value === 'Eins'") == true;
+  };
+  auto popup_closed = [] { return rail_state()["popup"] == nullptr; };
+
+  // Escape in the rename field.
+  ASSERT_TRUE(popup_opened_on_first_button());
+  ASSERT_TRUE(click_element("rail", "#menue button:nth-child(1)"));
+  ASSERT_TRUE(eventually(rename_field_focused));
+  fw::gtk::testing::type_text("Anders");
+  ASSERT_TRUE(eventually([] {
+    return in_page("rail", "return document.querySelector('#menue input').value") == "Anders";
+  }));
+  fw::gtk::testing::press_key(Key::Escape);
+  EXPECT_TRUE(eventually(popup_closed)) << rail_state().dump();
+
+  // Enter on a name of blanks only.
+  ASSERT_TRUE(popup_opened_on_first_button());
+  ASSERT_TRUE(click_element("rail", "#menue button:nth-child(1)"));
+  ASSERT_TRUE(eventually(rename_field_focused));
+  fw::gtk::testing::type_text("   ");
+  fw::gtk::testing::press_key(Key::Enter);
+  EXPECT_TRUE(eventually(popup_closed)) << rail_state().dump();
+
+  // A click on the rail beside the popup.
+  ASSERT_TRUE(popup_opened_on_first_button());
+  ASSERT_TRUE(click_element("rail", "#leiste"));
+  EXPECT_TRUE(eventually(popup_closed)) << rail_state().dump();
+
+  EXPECT_EQ(rail_state()["buttons"][0]["label"], "Eins");
+  EXPECT_EQ(store_text(), canonical_two_instance_store(kEinsId));
+}
+
 TEST_F(StoredInstances, remove_through_the_popup_asks_first_then_removes_instance_and_view) {
   std::string eins = instance_label(kEinsId);
   std::string zwei = instance_label(kZweiId);
