@@ -1,11 +1,14 @@
 #include "shell/tests/program_under_test.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/panic.h"
@@ -58,8 +61,6 @@ void start_tests(const fw::ApplicationHandle& app) {
   started().app = app;
   std::thread([app] {
     int failed = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all(started().folder, ignored);
     fw::exit_app(app, failed == 0 ? 0 : 1);
   }).detach();
 }
@@ -67,16 +68,36 @@ void start_tests(const fw::ApplicationHandle& app) {
 int run_one_test(int, char**) {
   Started& state = started();
   std::string test = *fw::gtk::testing::single_selected_test();
-  std::string suite = test.substr(0, test.find('.'));
-  state.folder =
-      std::filesystem::temp_directory_path() / ("brindlemoor-window-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(state.folder);
-  state.config_dir = state.folder / "config";
-  point_folders_into(state.folder);
-  state.prepare(suite, state.config_dir);
-
+  state.prepare(test.substr(0, test.find('.')), state.config_dir);
   run_application(fw::gtk::testing::observed_gtk_runtime(start_tests),
                   [] { return build_app_context(embedded::brindlemoor_assets()); });
+}
+
+// Waits for the program's process and then for the engine's helper processes, which this process
+// inherits as their subreaper when the program ends (they write into the data folder until they
+// are gone). Returns the program's exit code.
+int wait_for_program_and_helpers(pid_t program) {
+  using namespace std::chrono_literals;
+  int code = 1;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  while (true) {
+    int status = 0;
+    pid_t ended = ::waitpid(-1, &status, deadline ? WNOHANG : 0);
+    if (ended < 0) break;  // no process left
+    if (ended == 0) {
+      if (std::chrono::steady_clock::now() > *deadline) break;
+      std::this_thread::sleep_for(50ms);
+      continue;
+    }
+    if (ended != program) continue;
+    if (WIFEXITED(status)) {
+      code = WEXITSTATUS(status);
+    } else {
+      std::fprintf(stderr, "the program ended by signal %d\n", WTERMSIG(status));
+    }
+    deadline = std::chrono::steady_clock::now() + 10s;
+  }
+  return code;
 }
 
 }  // namespace
@@ -87,9 +108,26 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare) {
   if (!fw::gtk::testing::single_selected_test()) {
     return fw::gtk::testing::run_each_selected_test_in_own_process();
   }
-  started().prepare = std::move(prepare);
-  // As the program's own main: a panic on the loop thread is reported and ends with 101.
-  return base::run_main(&run_one_test, argc, argv);
+  Started& state = started();
+  state.prepare = std::move(prepare);
+  state.folder =
+      std::filesystem::temp_directory_path() / ("brindlemoor-window-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(state.folder);
+  state.config_dir = state.folder / "config";
+  point_folders_into(state.folder);
+
+  // The program runs in a child process; this one removes the folder once nothing writes to it.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  pid_t program = ::fork();
+  if (program < 0) return 1;
+  if (program == 0) {
+    // As the program's own main: a panic on the loop thread is reported and ends with 101.
+    std::exit(base::run_main(&run_one_test, argc, argv));
+  }
+  int code = wait_for_program_and_helpers(program);
+  std::error_code ignored;
+  std::filesystem::remove_all(state.folder, ignored);
+  return code;
 }
 
 const fw::ApplicationHandle& program() { return *started().app; }

@@ -10,8 +10,9 @@
 // preparation writes the store folder for that suite (a first start writes nothing).
 //
 // Folders: BRINDLEMOOR_CONFIG_DIR, HOME and the XDG folders point into a fresh temporary folder
-// per process, removed at the end; the update endpoint is set to the empty text, so no check ever
-// leaves the machine.
+// per test; the update endpoint is set to the empty text, so no check ever leaves the machine. The
+// program runs in a child process, and the test program removes the folder after it and the
+// engine's helper processes have ended.
 
 #include <filesystem>
 #include <functional>

@@ -55,10 +55,12 @@ constexpr std::string_view kClickPoint = R"(
 }  // namespace
 
 void ProgramTest::TearDown() {
-  if (!HasFailure()) return;
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::filesystem::path picture =
       keep_folder() / (std::string(test->test_suite_name()) + "." + test->name() + ".png");
+  std::error_code ignored;
+  std::filesystem::remove(picture, ignored);  // a picture of an earlier failure
+  if (!HasFailure()) return;
   if (fw::gtk::testing::save_window_picture(program(), "main", picture.string())) {
     std::fprintf(stderr, "picture of the window: %s\n", picture.c_str());
   }
