@@ -36,6 +36,21 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, error);
 }
 
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  apply(value);
+}
+
+ScopedVariable::~ScopedVariable() { apply(old_ ? old_->c_str() : nullptr); }
+
+void ScopedVariable::apply(const char* value) {
+  if (value) {
+    ::setenv(name_, value, 1);
+  } else {
+    ::unsetenv(name_);
+  }
+}
+
 void write_file(const std::filesystem::path& path, std::string_view content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
