@@ -1,5 +1,6 @@
 #include "shell/src/lib/instances/tests/test_files.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Test helpers for the shell's files: a private temporary folder, an environment variable set for
-// a while, and a file system that passes every call to the real one except the one it is told to
+// Test helpers for the store's files: a private temporary folder, an environment variable set for
+// a scope, and a file system that passes every call to the real one except the one it is told to
 // fail.
 
 #include <filesystem>
@@ -30,7 +30,7 @@ class TempDir {
 };
 
 // One environment variable set (nullptr: unset) while the object lives; the old value comes
-// back afterwards.
+// back afterwards. Not for tests that run threads reading the environment meanwhile.
 class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value);
