@@ -5,6 +5,11 @@ set(BM_SOURCE_ROOT "${PROJECT_SOURCE_DIR}")
 set(BM_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wnon-virtual-dtor -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND BM_WARNINGS -Wshadow=local)
+  # g++ 12 at -O2/-O3 reports overlapping copies inside std::string's own operator+ (GCC bug
+  # 105329), a false alarm that would otherwise fail every optimised build.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND BM_WARNINGS -Wno-restrict)
+  endif()
 endif()
 
 if(BM_SANITIZE)
