@@ -9,6 +9,8 @@
 namespace brindlemoor {
 namespace {
 
+constexpr std::uint8_t kReplacementCharacter[] = {0xEF, 0xBF, 0xBD};
+
 bool is_printable(ucs4_t c) {
   if (c == U' ') return true;
   for (const uc_general_category_t& category :
@@ -60,11 +62,9 @@ std::string quoted_text(std::string_view text) {
   while (at < text.size()) {
     ucs4_t c = 0;
     const int length = u8_mbtouc(&c, bytes + at, text.size() - at);
-    if (c == 0xFFFD && !u8_check(bytes + at, static_cast<std::size_t>(length))) {
-      append_escaped(out, c, reinterpret_cast<const std::uint8_t*>("\xEF\xBF\xBD"), 3);
-    } else {
-      append_escaped(out, c, bytes + at, length);
-    }
+    // An invalid sequence decodes as U+FFFD; its own bytes must not be copied.
+    const auto* own = c == 0xFFFD ? kReplacementCharacter : bytes + at;
+    append_escaped(out, c, own, c == 0xFFFD ? 3 : length);
     at += static_cast<std::size_t>(length);
   }
   out += "\"";
