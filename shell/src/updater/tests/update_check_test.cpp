@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/scoped_variable.h"
 #include "platform/framework/app.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/runtime/headless/headless_runtime.h"
@@ -38,28 +39,7 @@ constexpr const char* kEndpoint = "https://updates.test/latest.json";
 constexpr const char* kPackageUrl = "https://updates.test/brindlemoor-0.4.5";
 const std::string kPackage = "#!/bin/sh\necho installing\n";
 
-// One environment variable set (nullptr: unset) while the object lives.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    apply(value);
-  }
-  ~ScopedVariable() { apply(old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-  void apply(const char* value) {
-    if (value) {
-      ::setenv(name_, value, 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using base::testing::ScopedVariable;
 
 class UpdateFlowTest : public ::testing::Test {
  protected:
