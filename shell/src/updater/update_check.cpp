@@ -54,8 +54,10 @@ void check_for_updates(const fw::ApplicationHandle& app, bool interactive) {
   // 4. An error: told only when asked for.
   if (!outcome) {
     if (interactive) {
-      show_message(app, "Die Pr\u00fcfung auf Updates ging nicht: " + outcome.error().text,
-                   fw::MessageKind::Warning);
+      show_message(
+          app,
+          "Die Pr\u00fcfung auf Updates ging nicht: " + updater::update_error_text(outcome.error()),
+          fw::MessageKind::Warning);
     }
     return;
   }
@@ -86,7 +88,8 @@ void check_for_updates(const fw::ApplicationHandle& app, bool interactive) {
   if (installed) fw::restart_app(app);
 
   // 8. A failed update is told in both modes; the program goes on.
-  show_message(app, "Das Update ging nicht: " + installed.error().text, fw::MessageKind::Warning);
+  show_message(app, "Das Update ging nicht: " + updater::update_error_text(installed.error()),
+               fw::MessageKind::Warning);
 }
 
 }  // namespace brindlemoor
