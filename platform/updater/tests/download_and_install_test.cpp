@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/tests/scoped_variable.h"
 #include "platform/updater/install_update.h"
 #include "platform/updater/tests/fake_services.h"
 #include "platform/updater/tests/signing_key.h"
@@ -131,13 +130,20 @@ TEST_F(DownloadAndInstallTest, an_installer_that_cannot_start_leaves_the_process
 }
 
 TEST(InstallUpdate, a_folder_that_cannot_be_made_is_an_error_before_anything_starts) {
-  const base::testing::ScopedVariable tmpdir("TMPDIR", "/nonexistent/folder");
+  const char* old = std::getenv("TMPDIR");
+  const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("TMPDIR", "/nonexistent/folder", 1);
   auto process = std::make_shared<FakeProcess>();
   DownloadSettings settings;
   settings.services.process = process;
   const std::string package = "x";
   const auto result = install_update(
       std::span(reinterpret_cast<const std::uint8_t*>(package.data()), package.size()), settings);
+  if (kept) {
+    ::setenv("TMPDIR", kept->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text,
             "Could not make a folder for the update: No such file or directory");

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/tests/scoped_variable.h"
 #include "platform/framework/app.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/runtime/headless/headless_runtime.h"
@@ -23,6 +22,7 @@
 #include "platform/updater/tests/fake_services.h"
 #include "platform/updater/tests/signing_key.h"
 #include "shell/config/app_config.h"
+#include "shell/src/lib/instances/tests/test_files.h"
 
 namespace brindlemoor {
 namespace {
@@ -39,7 +39,7 @@ constexpr const char* kEndpoint = "https://updates.test/latest.json";
 constexpr const char* kPackageUrl = "https://updates.test/brindlemoor-0.4.5";
 const std::string kPackage = "#!/bin/sh\necho installing\n";
 
-using base::testing::ScopedVariable;
+using test_support::ScopedVariable;
 
 class UpdateFlowTest : public ::testing::Test {
  protected:
@@ -298,7 +298,7 @@ TEST_F(UpdateFlowTest, endpoints_refused_before_any_request) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    endpoint.apply(row.value);
+    const ScopedVariable variable(kUpdateEndpointVariable, row.value);
     const std::size_t before = runtime->dialogs().size();
     start_check(true);
     const ShownDialog warning = dialog(before);
@@ -328,7 +328,7 @@ TEST_F(UpdateFlowTest, the_endpoint_comes_from_the_variable_only_when_it_is_vali
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    endpoint.apply(row.value);
+    const ScopedVariable variable(kUpdateEndpointVariable, row.value);
     http.answer(row.requested, FakeAnswer{204});
     const std::size_t before = http.requests().size();
     start_check(false);

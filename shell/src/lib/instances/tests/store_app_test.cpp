@@ -6,9 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include "platform/base/tests/scoped_variable.h"
 #include "platform/framework/app.h"
 #include "platform/framework/context.h"
 #include "platform/framework/runtime/headless/headless_runtime.h"
@@ -19,8 +17,6 @@ namespace brindlemoor {
 namespace {
 
 using namespace test_support;
-
-using base::testing::ScopedVariable;
 
 class StoreAppTest : public ::testing::Test {
  protected:
