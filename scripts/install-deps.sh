@@ -11,7 +11,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libxtst-dev minisign python3
+  xvfb xauth libxtst-dev minisign openssl python3
   clang libclang-rt-14-dev
 )
 
