@@ -5,6 +5,11 @@ set(BM_SOURCE_ROOT "${PROJECT_SOURCE_DIR}")
 set(BM_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wnon-virtual-dtor -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND BM_WARNINGS -Wshadow=local)
+  # g++ 12 at -O2/-O3 reports overlapping copies inside std::string's own operator+ (GCC bug
+  # 105329), a false alarm that would otherwise fail every optimised build.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND BM_WARNINGS -Wno-restrict)
+  endif()
 endif()
 
 if(BM_SANITIZE)
@@ -80,4 +85,26 @@ function(bm_benchmark name)
   bm_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(${name} PRIVATE BM_SHARED_DIR="${BM_SHARED_DIR}")
+endfunction()
+
+# bm_embed_scripts(<target> INCLUDE <path> SCRIPTS <file.js> ...): page scripts kept beside the
+# target in js/ become string constants at build time (see embed_scripts.cmake). The target
+# includes the generated file as "<path>", a path below its own source folder.
+function(bm_embed_scripts target)
+  cmake_parse_arguments(ARG "" "INCLUDE" "SCRIPTS" ${ARGN})
+  set(script_dir ${CMAKE_CURRENT_SOURCE_DIR}/js)
+  set(generated_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(output ${generated_dir}/${ARG_INCLUDE})
+  file(RELATIVE_PATH label ${BM_SOURCE_ROOT} ${script_dir})
+  list(TRANSFORM ARG_SCRIPTS PREPEND ${script_dir}/ OUTPUT_VARIABLE script_files)
+  string(JOIN "," script_list ${ARG_SCRIPTS})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DSCRIPT_DIR=${script_dir}
+            -DSOURCE_LABEL=${label} -DSCRIPTS=${script_list}
+            -P ${BM_SOURCE_ROOT}/cmake/embed_scripts.cmake
+    DEPENDS ${script_files} ${BM_SOURCE_ROOT}/cmake/embed_scripts.cmake
+    COMMENT "Embedding the page scripts of ${target}")
+  target_sources(${target} PRIVATE ${output})
+  target_include_directories(${target} PRIVATE ${generated_dir})
 endfunction()

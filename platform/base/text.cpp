@@ -104,4 +104,19 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string to_valid_utf8(std::string_view text) {
+  std::string valid;
+  valid.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Decoded d = decode_at(text, pos);
+    if (d.valid) {
+      valid.append(text.substr(pos, d.length));
+    } else {
+      valid.append("\xEF\xBF\xBD");  // U+FFFD
+    }
+    pos += d.length;
+  }
+  return valid;
+}
+
 }  // namespace base

@@ -7,6 +7,7 @@
 // sequence counts as one character of its own, and it is never white space.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace base {
@@ -25,5 +26,9 @@ namespace base {
 // True when the text is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
 // surrogates, nothing above U+10FFFF, no sequence cut off at the end.
 [[nodiscard]] bool is_valid_utf8(std::string_view text);
+
+// The text as well-formed UTF-8: each byte that starts no valid sequence becomes U+FFFD, the rest
+// is copied.
+[[nodiscard]] std::string to_valid_utf8(std::string_view text);
 
 }  // namespace base

@@ -1,10 +1,8 @@
 #include "platform/updater/minisign_key.h"
 
 #include <algorithm>
-#include <optional>
-#include <vector>
 
-#include <sodium.h>
+#include "platform/updater/base64.h"
 
 namespace updater {
 namespace {
@@ -12,20 +10,6 @@ namespace {
 constexpr std::string_view kCommentPrefix = "untrusted comment: ";
 constexpr std::string_view kAlgorithm = "Ed";
 constexpr std::size_t kKeyLineBytes = 2 + 8 + 32;
-
-// Strict standard base64 with padding; nothing when any character is outside the alphabet.
-std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
-  std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
-  std::size_t size = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &size, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  bytes.resize(size);
-  return bytes;
-}
 
 std::string_view without_suffix(std::string_view text, std::string_view suffix) {
   if (text.ends_with(suffix)) text.remove_suffix(suffix.size());

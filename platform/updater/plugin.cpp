@@ -4,17 +4,19 @@
 
 namespace updater {
 
-fw::Plugin updater_plugin() {
+fw::Plugin updater_plugin(UpdaterServices services) {
   fw::Plugin plugin;
   plugin.name = std::string(kPluginName);
-  plugin.init = [](const fw::ApplicationHandle&,
-                   const nlohmann::json& settings) -> fw::Result<std::shared_ptr<void>> {
+  plugin.init = [services = std::move(services)](
+                    const fw::ApplicationHandle&,
+                    const nlohmann::json& settings) -> fw::Result<std::shared_ptr<void>> {
     auto parsed = parse_updater_settings(settings);
     if (!parsed) {
       return base::unexpected(
           fw::Error{fw::ErrorKind::PluginInit, "invalid updater settings: " + parsed.error()});
     }
-    return std::shared_ptr<void>(std::make_shared<UpdaterSettings>(std::move(*parsed)));
+    return std::shared_ptr<void>(std::make_shared<UpdaterState>(
+        UpdaterState{std::move(*parsed), with_default_services(services)}));
   };
   plugin.command_handler = [](fw::CommandRequest&) { return false; };
   return plugin;

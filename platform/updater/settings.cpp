@@ -1,5 +1,7 @@
 #include "platform/updater/settings.h"
 
+#include "platform/url/url.h"
+
 namespace updater {
 namespace {
 
@@ -27,6 +29,9 @@ base::Result<UpdaterSettings, std::string> parse_updater_settings(const nlohmann
   if (!endpoints->is_array()) return refusal("endpoints", "is not an array");
   for (const nlohmann::json& endpoint : *endpoints) {
     if (!endpoint.is_string()) return refusal("endpoints", "holds a value that is not a string");
+    if (!url::url_parse(endpoint.get<std::string>())) {
+      return refusal("endpoints", "holds a text that is not an absolute URL");
+    }
     result.endpoints.push_back(endpoint.get<std::string>());
   }
 

@@ -22,7 +22,7 @@ namespace updater {
 enum class InstallMode { Passive, BasicUi, Quiet };
 
 struct UpdaterSettings {
-  std::vector<std::string> endpoints;  // manifest addresses as configured, in order
+  std::vector<std::string> endpoints;  // manifest addresses as configured (absolute URLs), in order
   std::string pubkey;                  // the configured text, unchanged
   MinisignPublicKey public_key;        // pubkey, decoded
   InstallMode install_mode = InstallMode::Passive;

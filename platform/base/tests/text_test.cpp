@@ -129,5 +129,21 @@ TEST(Text, utf8_validity_table) {
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.input), c.valid) << c.name;
 }
 
+TEST(Text, invalid_bytes_become_replacement_characters_and_valid_text_is_kept) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"valid_text_unchanged", "b\xC3\xA4r \xF0\x9F\x98\x80.txt",
+       "b\xC3\xA4r \xF0\x9F\x98\x80.txt"},
+      {"latin1_byte", "caf\xE9.pdf", "caf\xEF\xBF\xBD.pdf"},
+      {"surrogate_bytes_each", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"cut_at_end", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.input), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace base

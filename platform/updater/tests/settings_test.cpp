@@ -64,6 +64,7 @@ TEST(UpdaterSettings, missing_or_malformed_values_are_refused_naming_the_key) {
       {"endpoints_missing", without("endpoints"), "\"endpoints\" is missing"},
       {"endpoints_a_string", with("endpoints", "https://example.test/"), "\"endpoints\""},
       {"endpoint_not_a_string", with("endpoints", {1}), "\"endpoints\""},
+      {"endpoint_not_a_url", with("endpoints", {"/download/latest.json"}), "\"endpoints\""},
       {"pubkey_missing", without("pubkey"), "\"pubkey\" is missing"},
       {"pubkey_not_a_string", with("pubkey", 5), "\"pubkey\""},
       {"pubkey_not_a_key", with("pubkey", "c2VjcmV0"), "\"pubkey\""},
@@ -90,10 +91,13 @@ TEST(UpdaterPlugin, init_keeps_the_parsed_settings_as_the_plugin_state) {
   const fw::ApplicationHandle app(nullptr);  // init does not use the application
   auto state = plugin.init(app, valid_settings());
   ASSERT_TRUE(state);
-  const auto* settings = static_cast<const UpdaterSettings*>(state->get());
-  ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(settings->endpoints, parse_updater_settings(valid_settings())->endpoints);
-  EXPECT_EQ(settings->install_mode, InstallMode::Passive);
+  const auto* kept = static_cast<const UpdaterState*>(state->get());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->settings.endpoints, parse_updater_settings(valid_settings())->endpoints);
+  EXPECT_EQ(kept->settings.install_mode, InstallMode::Passive);
+  // Without services of their own the real ones serve.
+  EXPECT_TRUE(kept->services.http);
+  EXPECT_NE(kept->services.process, nullptr);
 }
 
 TEST(UpdaterPlugin, init_without_settings_fails_with_a_plugin_error) {

@@ -1,24 +1,95 @@
 #include "shell/src/updater/update_check.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "platform/base/text.h"
+#include "platform/framework/context.h"
+#include "platform/framework/dialog.h"
+#include "platform/updater/download_and_install.h"
+#include "shell/config/app_config.h"
+#include "shell/src/updater/diagnostic_line.h"
+#include "shell/src/updater/manifest_check.h"
+#include "shell/src/updater/update_dialogs.h"
+
 namespace brindlemoor {
+namespace {
+
+constexpr std::chrono::seconds kFirstCheckDelay{5};
+constexpr std::chrono::seconds kCheckPause{21600};
+
+// The variable's value when it is set to valid UTF-8, also when empty.
+std::optional<std::string> env_value_text(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || !base::is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
 
 void periodic_update_check(fw::ApplicationHandle app) {
-  std::this_thread::sleep_for(std::chrono::seconds(5));
+  std::this_thread::sleep_for(kFirstCheckDelay);
   for (;;) {
     check_for_updates(app, false);
-    std::this_thread::sleep_for(std::chrono::seconds(21600));
+    std::this_thread::sleep_for(kCheckPause);
   }
 }
 
 void manual_update_check(fw::ApplicationHandle app) { check_for_updates(app, true); }
 
 void check_for_updates(const fw::ApplicationHandle& app, bool interactive) {
-  // The manifest check and its dialogs arrive with the update facility.
-  (void)app;
-  (void)interactive;
+  // 1. The endpoint: the environment's, else the built-in one.
+  const std::string endpoint =
+      env_value_text(kUpdateEndpointVariable).value_or(std::string(kUpdateEndpoint));
+
+  // 2. The check.
+  CheckOutcome outcome = wait_for_check(app, endpoint);
+
+  // 3. The diagnostic line, for every check, before any dialog.
+  write_diagnostic_line(diagnostic_line(endpoint, outcome));
+
+  // 4. An error: told only when asked for.
+  if (!outcome) {
+    if (interactive) {
+      show_message(
+          app,
+          "Die Pr\u00fcfung auf Updates ging nicht: " + updater::update_error_text(outcome.error()),
+          fw::MessageKind::Warning);
+    }
+    return;
+  }
+
+  // 5. No update: told only when asked for.
+  if (!*outcome) {
+    if (interactive) {
+      const std::string version = fw::app_context(app).package_info.version.to_string();
+      show_message(app, "Du hast die neueste Version (" + version + ").", fw::MessageKind::Info);
+    }
+    return;
+  }
+
+  // 6. An update, in both modes: ask.
+  const updater::AvailableUpdate& update = **outcome;
+  fw::MessageDialog question = fw::new_message_box(
+      fw::dialog_state(app), "Version " + update.version + " ist da (du hast " +
+                                 update.current_version +
+                                 "). Jetzt aktualisieren? Die App startet danach neu.");
+  fw::set_dialog_title(question, "Neue Version von Brindlemoor");
+  fw::set_dialog_buttons(question, "Jetzt aktualisieren", "Sp\u00e4ter");
+  if (!show_dialog_and_wait(app, std::move(question))) return;
+
+  // 7. Accepted: download, verify, install; progress is not shown. A successful installation
+  // ends the process inside, so the restart is reached only where an installation returns.
+  auto installed = updater::download_and_install(
+      update, [](std::size_t) {}, [] {});
+  if (installed) fw::restart_app(app);
+
+  // 8. A failed update is told in both modes; the program goes on.
+  show_message(app, "Das Update ging nicht: " + updater::update_error_text(installed.error()),
+               fw::MessageKind::Warning);
 }
 
 }  // namespace brindlemoor

@@ -37,6 +37,7 @@ struct NativeWindow {
   std::optional<std::pair<int, int>> last_position;
   bool closing = false;
   guint relayout_source = 0;  // pending after_client_allocation
+  WebviewId last_shown = 0;   // the web view made visible last, first in line for the focus
 };
 
 struct NativeWebview {
@@ -131,6 +132,9 @@ class GtkRuntime final : public Runtime {
   // Called by the native objects' destroy handlers.
   void forget_window(NativeWindow& window);
   void forget_webview(NativeWebview& webview);
+  // Gives the keyboard focus to a visible web view of the window (the one shown last, else the
+  // first made) when the window has no focus widget.
+  void refocus_window(WindowId id);
   // Lays the client area's children out again after the client area got `width` × `height`.
   void place_webviews(NativeWindow& window);
   std::uint64_t next_dialog_number() { return next_dialog_++; }

@@ -103,6 +103,9 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id, const 
     gtk_drag_dest_unset(GTK_WIDGET(view));
   }
   gtk_widget_show(GTK_WIDGET(view));
+  // The window's first web view takes the keyboard focus, as a browser's page does: without a focus
+  // widget, keys typed into the window reach no page, though the page shows a focused field.
+  if (gtk_window_get_focus(window->window) == nullptr) gtk_widget_grab_focus(GTK_WIDGET(view));
   webkit_web_view_load_uri(view, spec.start_url.c_str());
   return {};
 }
@@ -137,9 +140,36 @@ Result<void> GtkRuntime::set_webview_size(WebviewId id, LogicalSize size) {
 Result<void> GtkRuntime::set_webview_visible(WebviewId id, bool visible) {
   NativeWebview* webview = find_webview(id);
   if (webview == nullptr) return base::unexpected(webview_not_found());
+  NativeWindow* window = find_window(webview->window);
+  GtkWidget* view = GTK_WIDGET(webview->view);
+  bool had_focus = window != nullptr && gtk_window_get_focus(window->window) == view;
   // A hidden web view stays in its window with its page, position and size.
-  gtk_widget_set_visible(GTK_WIDGET(webview->view), visible);
+  gtk_widget_set_visible(view, visible);
+  if (window == nullptr) return {};
+  // The keyboard focus stays with a page: hiding the focused web view leaves GTK's window without
+  // a focus widget, and keys typed then would reach no page. A web view shown into such a window
+  // takes the focus; otherwise a visible one does once the caller's layout is done, the one shown
+  // last first (a switch from one page to another hides the one and shows the other, in any order).
+  if (visible) window->last_shown = id;
+  if (visible && gtk_window_get_focus(window->window) == nullptr) gtk_widget_grab_focus(view);
+  if (had_focus && !visible) post([this, window_id = window->id] { refocus_window(window_id); });
   return {};
+}
+
+void GtkRuntime::refocus_window(WindowId id) {
+  NativeWindow* window = find_window(id);
+  if (window == nullptr || gtk_window_get_focus(window->window) != nullptr) return;
+  NativeWebview* last = find_webview(window->last_shown);
+  if (last != nullptr && gtk_widget_get_visible(GTK_WIDGET(last->view))) {
+    gtk_widget_grab_focus(GTK_WIDGET(last->view));
+    return;
+  }
+  for (auto& [webview_id, webview] : webviews_) {
+    if (webview->window == id && gtk_widget_get_visible(GTK_WIDGET(webview->view))) {
+      gtk_widget_grab_focus(GTK_WIDGET(webview->view));
+      return;
+    }
+  }
 }
 
 Result<void> GtkRuntime::close_webview(WebviewId id) {

@@ -39,7 +39,7 @@ fw::Context build_context_on_thread(ContextBuilder build_context) {
 
 }  // namespace
 
-void run_application(std::shared_ptr<fw::Runtime> runtime, ContextBuilder build_context) {
+fw::AppBuilder assemble_application(std::shared_ptr<fw::Runtime> runtime) {
   auto builder = fw::new_app_builder(std::move(runtime));
   fw::register_plugin(builder, fw::opener_plugin());
   fw::register_plugin(builder, fw::dialog_plugin());
@@ -48,6 +48,11 @@ void run_application(std::shared_ptr<fw::Runtime> runtime, ContextBuilder build_
   fw::set_command_handler(builder, invoke_dispatch);
   fw::set_setup_hook(builder, setup);
   fw::add_menu_event_handler(builder, handle_menu_command);
+  return builder;
+}
+
+void run_application(std::shared_ptr<fw::Runtime> runtime, ContextBuilder build_context) {
+  auto builder = assemble_application(std::move(runtime));
 
   fw::Context context = build_context_on_thread(std::move(build_context));
 

@@ -8,6 +8,9 @@
 #include "shell/src/lib/app/app_state.h"
 #include "shell/src/lib/instances/address_rules.h"
 #include "shell/src/lib/instances/store_file.h"
+#include "shell/src/lib/pages/downloads.h"
+#include "shell/src/lib/pages/page_scripts.h"
+#include "shell/src/lib/pages/routing.h"
 #include "shell/src/lib/views/layout.h"
 
 namespace brindlemoor {
@@ -42,14 +45,30 @@ void ensure_instance_webview(const fw::ApplicationHandle& app, const Instance& i
   auto window = fw::window_by_label(app, "main");
   auto address = normalize_address(instance.address);
   if (!window || !address) return;
-  (void)fw::add_child_webview(*window, instance_webview_builder(*address, std::move(label)),
+  (void)fw::add_child_webview(*window, instance_webview_builder(app, *address, std::move(label)),
                               kInstancePosition, kInstanceInitialSize);
 }
 
 }  // namespace
 
-fw::WebviewBuilder instance_webview_builder(const url::Url& address, std::string label) {
-  auto builder = fw::describe_webview(std::move(label), fw::WebviewUrl::external(address));
+fw::WebviewBuilder instance_webview_builder(const fw::ApplicationHandle& app,
+                                            const url::Url& address, std::string label) {
+  auto builder = fw::describe_webview(label, fw::WebviewUrl::external(address));
+  // The link-click script runs before the footer script in every document.
+  add_link_script(builder);
+  fw::add_page_start_script(builder, footer_script(kPlatformName));
+  fw::set_navigation_handler(builder, [handle = fw::clone_app_handle(app), address,
+                                       label = std::move(label)](const url::Url& target) {
+    return on_instance_navigation(handle, address, label, target);
+  });
+  fw::set_new_window_handler(builder, [handle = fw::clone_app_handle(app), address](
+                                          url::Url target, fw::NewWindowFeatures features) {
+    return on_instance_new_window(handle, address, std::move(target), std::move(features));
+  });
+  fw::set_download_handler(builder, [handle = fw::clone_app_handle(app)](
+                                        const fw::WebviewRef& webview, fw::DownloadEvent& event) {
+    return on_instance_download(handle, webview, event);
+  });
   fw::disable_native_drop_handler(builder);
   return builder;
 }

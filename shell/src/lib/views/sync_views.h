@@ -19,7 +19,10 @@ namespace brindlemoor {
 View sync_views(const fw::ApplicationHandle& app);
 
 // The builder of an instance's web view in window "main": the instance's address loaded from the
-// network, native drag and drop left to the page.
-fw::WebviewBuilder instance_webview_builder(const url::Url& address, std::string label);
+// network; the link-click and footer scripts; the navigation, new-window and download handlers,
+// each holding its own copy of the handle (and the address and label it needs); native drag and
+// drop left to the page.
+fw::WebviewBuilder instance_webview_builder(const fw::ApplicationHandle& app,
+                                            const url::Url& address, std::string label);
 
 }  // namespace brindlemoor

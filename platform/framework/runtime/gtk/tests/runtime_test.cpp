@@ -272,6 +272,45 @@ TEST_F(RuntimeTest, accelerators_reach_menu_handler_while_webview_has_focus) {
   EXPECT_THAT(texts(host.seen("menu")), ElementsAre("reload", "back"));
 }
 
+TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {
+  host.pages["/index.html"] = "<p>page</p>";
+  WindowId window = open_window();
+  // Asked on the loop thread (eventually runs its check there).
+  auto focused = [&](WebviewId id) {
+    return gtk_window_get_focus(window_of(*runtime, window)) == GTK_WIDGET(view_of(*runtime, id));
+  };
+  // One layout pass: web views hidden and shown in the given order within one task of the loop.
+  auto lay_out = [&](std::vector<std::pair<WebviewId, bool>> steps) {
+    EXPECT_TRUE(on_loop([&] {
+      bool done = true;
+      for (auto [id, visible] : steps)
+        done &= runtime->set_webview_visible(id, visible).has_value();
+      return done;
+    }));
+  };
+  // The window's first web view takes the focus; later ones leave it where it is.
+  WebviewId rail = add_webview(window, "app://localhost/index.html", true);
+  EXPECT_TRUE(eventually([&] { return focused(rail); }));
+  WebviewId first = add_webview(window, "app://localhost/index.html", true, {}, {100, 0});
+  WebviewId second = add_webview(window, "app://localhost/index.html", true, {}, {100, 0});
+  EXPECT_TRUE(eventually([&] { return focused(rail); }));
+  lay_out({{second, false}});
+  on_loop([&] {
+    gtk_widget_grab_focus(GTK_WIDGET(view_of(*runtime, first)));
+    return true;
+  });
+
+  // Hiding the focused web view passes the focus to the one shown in its place, whichever of the
+  // two comes first.
+  lay_out({{second, true}, {first, false}});
+  EXPECT_TRUE(eventually([&] { return focused(second); }));
+  lay_out({{second, false}, {first, true}});
+  EXPECT_TRUE(eventually([&] { return focused(first); }));
+  // With none shown in its place, the first made that is visible takes it.
+  lay_out({{first, false}});
+  EXPECT_TRUE(eventually([&] { return focused(rail); }));
+}
+
 TEST_F(RuntimeTest, wide_child_webview_does_not_stop_the_window_from_shrinking) {
   WindowId window = open_window({800, 600}, 300, 200);
   add_webview(window, "about:blank", true, {}, {0, 0}, {1500, 900});

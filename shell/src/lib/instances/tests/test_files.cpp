@@ -1,5 +1,6 @@
 #include "shell/src/lib/instances/tests/test_files.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -34,6 +35,21 @@ TempDir::~TempDir() {
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, error);
   std::filesystem::remove_all(path_, error);
+}
+
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  apply(value);
+}
+
+ScopedVariable::~ScopedVariable() { apply(old_ ? old_->c_str() : nullptr); }
+
+void ScopedVariable::apply(const char* value) {
+  if (value) {
+    ::setenv(name_, value, 1);
+  } else {
+    ::unsetenv(name_);
+  }
 }
 
 void write_file(const std::filesystem::path& path, std::string_view content) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Test helpers for the store's files: a private temporary folder, and a file system that passes
-// every call to the real one except the one it is told to fail.
+// Test helpers for the store's files: a private temporary folder, an environment variable set for
+// a scope, and a file system that passes every call to the real one except the one it is told to
+// fail.
 
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,22 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// One environment variable set (nullptr: unset) while the object lives; the old value comes
+// back afterwards. Not for tests that run threads reading the environment meanwhile.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  void apply(const char* value);
+
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 void write_file(const std::filesystem::path& path, std::string_view content);

@@ -1,9 +1,11 @@
 # Turns page scripts into C++ string constants: for every file "some_name.js" in SCRIPTS
 # (separated by ","), the constant kSomeNameJs holds its text as a raw string literal.
-# Usage: cmake -DOUTPUT=<file> -DSCRIPT_DIR=<dir> -DSCRIPTS=a.js,b.js -P embed_scripts.cmake
+# Usage: cmake -DOUTPUT=<file> -DSCRIPT_DIR=<dir> -DSOURCE_LABEL=<dir named in the header>
+#              -DSCRIPTS=a.js,b.js -P embed_scripts.cmake
+# bm_embed_scripts (Defaults.cmake) runs it at build time.
 
 string(REPLACE "," ";" scripts "${SCRIPTS}")
-set(text "// Generated from platform/framework/core/js; do not edit.\n")
+set(text "// Generated from ${SOURCE_LABEL}; do not edit.\n")
 foreach(script IN LISTS scripts)
   file(READ "${SCRIPT_DIR}/${script}" content)
   string(FIND "${content}" ")JS\"" clash)

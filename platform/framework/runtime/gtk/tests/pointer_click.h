@@ -1,0 +1,18 @@
+#pragma once
+
+// Real mouse clicks for real-window tests: the X server's test extension moves the pointer and
+// presses the main button, so the click arrives at whatever window shows at that point, exactly as
+// a user's would. Any thread (the test's own X connection is used under a lock).
+
+#include <string_view>
+
+namespace fw::gtk::testing {
+
+enum class ClickModifier { None, Ctrl };
+
+// Clicks at (x, y) of the client area of the mapped top-level window titled `title` (the first
+// one found), with Ctrl held when asked. False when no such window is mapped.
+bool click_in_window(std::string_view title, int x, int y,
+                     ClickModifier modifier = ClickModifier::None);
+
+}  // namespace fw::gtk::testing

@@ -1,0 +1,17 @@
+#pragma once
+
+// The test's own connection to the X server, shared by the key and pointer helpers so that their
+// fake events reach the server in the order the test sent them. Internal to these helpers.
+
+#include <mutex>
+
+#include <X11/Xlib.h>
+
+namespace fw::gtk::testing {
+
+// Opened on first use and kept for the life of the process; null without a display.
+Display* test_display();
+// Held while events are sent on the test's connection.
+std::mutex& test_display_mutex();
+
+}  // namespace fw::gtk::testing

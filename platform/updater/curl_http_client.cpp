@@ -1,0 +1,147 @@
+#include "platform/updater/curl_http_client.h"
+
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace updater {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr long kLowSpeedLimitBytes = 1;    // per second …
+constexpr long kLowSpeedTimeSeconds = 60;  // … for this long aborts
+constexpr long kMaxRedirects = 10;
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool is_success(long status) { return status >= 200 && status <= 299; }
+
+// What one transfer has seen so far; shared with curl's write callback.
+struct Transfer {
+  CURL* handle = nullptr;
+  const HttpRequest* request = nullptr;
+  std::string body;
+  bool body_started = false;  // a successful response's body began to arrive
+  bool skipped = false;       // the status was not a success: the body was not read
+  bool too_large = false;
+};
+
+std::size_t on_body(char* data, std::size_t, std::size_t size, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (!transfer.body_started) {
+    long status = 0;
+    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (!is_success(status)) {
+      // Stop here: the answer is the status alone. Returning less than given ends the transfer.
+      transfer.skipped = true;
+      return 0;
+    }
+    transfer.body_started = true;
+  }
+  const auto& limit = transfer.request->max_body_bytes;
+  if (limit && transfer.body.size() + size > *limit) {
+    transfer.too_large = true;
+    return 0;
+  }
+  transfer.body.append(data, size);
+  if (transfer.request->on_chunk) {
+    transfer.request->on_chunk(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data), size));
+  }
+  return size;
+}
+
+class CurlHttpClient final : public HttpClient {
+ public:
+  CurlHttpClient(CURL* handle, CurlClientOptions options)
+      : handle_(handle), options_(std::move(options)) {}
+  ~CurlHttpClient() override { curl_easy_cleanup(handle_); }
+  CurlHttpClient(const CurlHttpClient&) = delete;
+  CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+  base::Result<HttpResponse, HttpError> get(const HttpRequest& request) override {
+    curl_easy_reset(handle_);
+    Transfer transfer{handle_, &request};
+    const std::string user_agent(kUserAgent);
+
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : request.headers) {
+      headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    }
+    curl_easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle_, CURLOPT_USERAGENT, user_agent.c_str());
+    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Other threads run beside this one: no signals for time-outs.
+    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
+    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (options_.ca_file_for_tests) {
+      curl_easy_setopt(handle_, CURLOPT_CAINFO, options_.ca_file_for_tests->c_str());
+      curl_easy_setopt(handle_, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(handle_);
+    curl_slist_free_all(headers);
+
+    long status = 0;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    const std::string where = address_concerned(request);
+
+    // 1. A status that is no success: answered without its body.
+    if (transfer.skipped || (code == CURLE_OK && !is_success(status))) {
+      return HttpResponse{status, where, std::string()};
+    }
+    // 2. A whole successful response.
+    if (code == CURLE_OK) return HttpResponse{status, where, std::move(transfer.body)};
+    // 3. The failures, by where they happened.
+    if (transfer.too_large || transfer.body_started) {
+      return base::unexpected(HttpError{HttpError::Kind::Body, where});
+    }
+    if (code == CURLE_TOO_MANY_REDIRECTS) {
+      return base::unexpected(HttpError{HttpError::Kind::Redirect, where});
+    }
+    if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) {
+      return base::unexpected(HttpError{HttpError::Kind::Builder, where});
+    }
+    return base::unexpected(HttpError{HttpError::Kind::Send, where});
+  }
+
+ private:
+  // The request's own address, or where the redirects led.
+  std::string address_concerned(const HttpRequest& request) {
+    long redirects = 0;
+    curl_easy_getinfo(handle_, CURLINFO_REDIRECT_COUNT, &redirects);
+    char* effective = nullptr;
+    curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
+    return redirects > 0 && effective ? std::string(effective) : request.url;
+  }
+
+  CURL* handle_;
+  CurlClientOptions options_;
+};
+
+}  // namespace
+
+HttpClientFactory curl_http_client_factory(CurlClientOptions options) {
+  return [options = std::move(options)]() -> base::Result<std::unique_ptr<HttpClient>, HttpError> {
+    init_curl_once();
+    CURL* handle = curl_easy_init();
+    if (!handle) return base::unexpected(HttpError{HttpError::Kind::Builder, ""});
+    return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>(handle, options));
+  };
+}
+
+}  // namespace updater

@@ -1,0 +1,33 @@
+#pragma once
+
+// The updater's HTTP client on libcurl: TLS with the system's certificate store, certificates and
+// host names verified, redirects followed (at most 10, http and https only), the facility's
+// user agent on every request.
+//
+// Every request ends with a result: the client sets no overall time-out (a large package may take
+// long on a slow line), but a connection attempt (name resolution and TLS handshake included) gives
+// up after 30 seconds, and a transfer that moves less than one byte per second for 60 seconds in a
+// row is aborted. Both end as a send error.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/updater/http_client.h"
+
+namespace updater {
+
+// The product token the facility sends as its user agent.
+inline constexpr std::string_view kUserAgent = "brindlemoor-updater/1.0.0";
+
+struct CurlClientOptions {
+  // Only for tests: a PEM file of certificates to trust instead of the system's store, so that a
+  // test can talk to a local server with a certificate of its own. Not reachable from the
+  // program's configuration.
+  std::optional<std::string> ca_file_for_tests;
+};
+
+// A factory of curl clients; the error (a Builder error) when curl cannot make a handle.
+HttpClientFactory curl_http_client_factory(CurlClientOptions options = {});
+
+}  // namespace updater

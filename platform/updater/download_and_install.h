@@ -1,0 +1,22 @@
+#pragma once
+
+// The update's download, signature check and installation, in this order: nothing is installed
+// unless the package's signature fits the public key.
+//
+// Threading: blocks the calling thread; on success the process ends inside.
+
+#include "platform/base/result.h"
+#include "platform/updater/available_update.h"
+#include "platform/updater/download_update.h"
+#include "platform/updater/update_error.h"
+
+namespace updater {
+
+// download_update, verify_minisign_signature with the settings' public key, install_update.
+// Returns the first step's error; returns success only where an installation returns (the system's
+// process control never does).
+[[nodiscard]] base::Result<void, UpdateError> download_and_install(const AvailableUpdate& update,
+                                                                   const ChunkCallback& on_chunk,
+                                                                   const FinishCallback& on_finish);
+
+}  // namespace updater

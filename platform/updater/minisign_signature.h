@@ -1,0 +1,32 @@
+#pragma once
+
+// minisign signatures (https://jedisct1.github.io/minisign/, "Signature format").
+//
+// An update's signature is the base64 text of a whole signature file:
+//
+//   untrusted comment: <free text>
+//   base64(<algorithm "Ed" or "ED"> <8-byte key id> <64-byte Ed25519 signature>)
+//   trusted comment: <text>
+//   base64(<64-byte Ed25519 signature of the signature above followed by the trusted comment>)
+//
+// "Ed" (legacy) signs the data itself, "ED" signs its BLAKE2b-512 hash. Pure; any thread.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/base/result.h"
+#include "platform/updater/minisign_key.h"
+#include "platform/updater/update_error.h"
+
+namespace updater {
+
+// Checks `data` against the signature with the public key. A malformed signature text is an
+// error naming what is wrong; a signature by another key (key id), a signature that does not fit
+// the data, and a trusted comment that does not fit its global signature are each "The signature
+// verification failed".
+[[nodiscard]] base::Result<void, UpdateError> verify_minisign_signature(
+    std::span<const std::uint8_t> data, std::string_view encoded_signature,
+    const MinisignPublicKey& key);
+
+}  // namespace updater

@@ -1,0 +1,163 @@
+#pragma once
+
+// Stand-ins for the updater's services in tests: an HTTP client that answers from a table and
+// records every request, and a process control that records what an installation would have
+// started and ends "the process" by throwing ProcessEnded.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/updater/http_client.h"
+#include "platform/updater/process_control.h"
+#include "platform/updater/updater_services.h"
+
+namespace updater::testing {
+
+// The answer for one address: a response, or a failure of the client.
+struct FakeAnswer {
+  long status = 200;
+  std::string body;
+  std::optional<HttpError::Kind> failure;  // set: the request fails with this kind
+  std::string response_url;                // empty: the request's own address
+};
+
+class FakeHttp {
+ public:
+  void answer(std::string url, FakeAnswer answer) {
+    std::lock_guard hold(mutex_);
+    answers_[std::move(url)] = std::move(answer);
+  }
+  void refuse_to_build() {
+    std::lock_guard hold(mutex_);
+    refuse_build_ = true;
+  }
+  std::vector<HttpRequest> requests() const {
+    std::lock_guard hold(mutex_);
+    return requests_;
+  }
+  std::vector<std::string> requested_urls() const {
+    std::vector<std::string> urls;
+    for (const HttpRequest& request : requests()) urls.push_back(request.url);
+    return urls;
+  }
+
+  HttpClientFactory factory() {
+    return [this]() -> base::Result<std::unique_ptr<HttpClient>, HttpError> {
+      std::lock_guard hold(mutex_);
+      if (refuse_build_) return base::unexpected(HttpError{HttpError::Kind::Builder, ""});
+      return std::unique_ptr<HttpClient>(std::make_unique<Client>(*this));
+    };
+  }
+
+ private:
+  class Client final : public HttpClient {
+   public:
+    explicit Client(FakeHttp& owner) : owner_(owner) {}
+    base::Result<HttpResponse, HttpError> get(const HttpRequest& request) override {
+      return owner_.handle(request);
+    }
+
+   private:
+    FakeHttp& owner_;
+  };
+
+  base::Result<HttpResponse, HttpError> handle(const HttpRequest& request) {
+    FakeAnswer answer;
+    {
+      std::lock_guard hold(mutex_);
+      requests_.push_back(request);
+      const auto found = answers_.find(request.url);
+      // An address nobody set up cannot be reached.
+      if (found == answers_.end()) {
+        return base::unexpected(HttpError{HttpError::Kind::Send, request.url});
+      }
+      answer = found->second;
+    }
+    const std::string where = answer.response_url.empty() ? request.url : answer.response_url;
+    if (answer.failure) return base::unexpected(HttpError{*answer.failure, where});
+    const bool success = answer.status >= 200 && answer.status <= 299;
+    if (success && request.on_chunk && !answer.body.empty()) {
+      request.on_chunk(std::span<const std::uint8_t>(
+          reinterpret_cast<const std::uint8_t*>(answer.body.data()), answer.body.size()));
+    }
+    return HttpResponse{answer.status, where, success ? answer.body : std::string()};
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::string, FakeAnswer> answers_;
+  std::vector<HttpRequest> requests_;
+  bool refuse_build_ = false;
+};
+
+// Thrown by FakeProcess::end_process in place of the process's end.
+struct ProcessEnded {
+  int code = -1;
+};
+
+// What an installation started, captured at the moment it started.
+struct StartedProgram {
+  std::filesystem::path program;
+  std::vector<std::string> arguments;
+  std::string content;                   // the program file's bytes
+  std::filesystem::perms file_mode{};    // its permission bits
+  std::filesystem::perms folder_mode{};  // its folder's
+  bool regular_file = false;
+};
+
+class FakeProcess final : public ProcessControl {
+ public:
+  ~FakeProcess() override {
+    for (const StartedProgram& started : started_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(started.program.parent_path(), ignored);
+    }
+  }
+
+  void refuse_start(std::string error) { start_error_ = std::move(error); }
+
+  base::Result<void, std::string> start_detached(
+      const std::filesystem::path& program, const std::vector<std::string>& arguments) override {
+    std::lock_guard hold(mutex_);
+    if (start_error_) return base::unexpected(*start_error_);
+    StartedProgram started{program, arguments};
+    std::ifstream in(program, std::ios::binary);
+    started.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    started.regular_file = std::filesystem::is_regular_file(program);
+    started.file_mode = std::filesystem::status(program).permissions();
+    started.folder_mode = std::filesystem::status(program.parent_path()).permissions();
+    started_.push_back(std::move(started));
+    return {};
+  }
+
+  [[noreturn]] void end_process(int code) override {
+    {
+      std::lock_guard hold(mutex_);
+      end_codes_.push_back(code);
+    }
+    throw ProcessEnded{code};
+  }
+
+  std::vector<StartedProgram> started() const {
+    std::lock_guard hold(mutex_);
+    return started_;
+  }
+  std::vector<int> end_codes() const {
+    std::lock_guard hold(mutex_);
+    return end_codes_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::string> start_error_;
+  std::vector<StartedProgram> started_;
+  std::vector<int> end_codes_;
+};
+
+}  // namespace updater::testing

@@ -1,0 +1,64 @@
+#include "shell/src/lib/pages/downloads.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/base/text.h"
+#include "platform/base/thread.h"
+#include "platform/framework/paths.h"
+#include "shell/src/lib/pages/download_path.h"
+#include "shell/src/lib/pages/viewer_window.h"
+
+namespace brindlemoor {
+namespace {
+
+// The last component of a path, or nothing when that is a root or a parent-folder reference. A
+// trailing "/" and "." components name nothing of their own ("a/./" ends in "a").
+std::optional<std::filesystem::path> path_file_name(const std::filesystem::path& path) {
+  std::optional<std::filesystem::path> last;
+  for (const std::filesystem::path& part : path) {
+    if (!part.empty() && part != ".") last = part;
+  }
+  if (!last || *last == ".." || last->has_root_directory()) return std::nullopt;
+  return last;
+}
+
+// Puts a requested download into the Downloads folder under a free name, when both are known.
+void place_in_downloads(const fw::ApplicationHandle& app, fw::DownloadEvent& event) {
+  // 2.
+  auto folder = fw::downloads_folder(fw::path_service(app));
+  // 3.
+  auto name = path_file_name(event.destination);
+  // 4. The name is taken as text; bytes that are no UTF-8 become U+FFFD.
+  if (folder && name) {
+    event.destination =
+        unique_download_path(std::move(folder).value(), base::to_valid_utf8(name->string()));
+  }
+  // 5. Otherwise the engine's proposal stands.
+}
+
+}  // namespace
+
+bool on_instance_download(const fw::ApplicationHandle& app, const fw::WebviewRef&,
+                          fw::DownloadEvent& event) {
+  // 1. A finished download changes nothing.
+  if (event.kind != fw::DownloadEvent::Kind::Requested) return true;
+  place_in_downloads(app, event);
+  // 6.
+  return true;
+}
+
+bool on_viewer_download(const fw::ApplicationHandle& app, const std::string& label,
+                        const fw::WebviewRef&, fw::DownloadEvent& event) {
+  // 1.
+  if (event.kind != fw::DownloadEvent::Kind::Requested) return true;
+  place_in_downloads(app, event);
+  // 6. Whatever became of the destination, the window goes soon; nothing waits for it.
+  base::spawn_detached([handle = fw::clone_app_handle(app), label]() mutable {
+    close_viewer_later(std::move(handle), std::move(label));
+  });
+  // 7.
+  return true;
+}
+
+}  // namespace brindlemoor

@@ -1,0 +1,32 @@
+// Instance pages and viewer windows: a plain click on a link of this document's own origin that
+// asks for a new window (target "_blank") navigates this document instead, to the same address
+// marked with app_window=1. The host opens the address without the marker in a viewer window.
+(function () {
+  'use strict';
+  document.addEventListener('click', (event) => {
+    // 1. A click that the page handled already, another button, or a modifier that asks the
+    //    browser for a tab or window of its own is left alone. Alt is not one of those.
+    if (event.defaultPrevented || event.button !== 0) return;
+    if (event.metaKey || event.ctrlKey || event.shiftKey) return;
+    // 2. The link at or above what was clicked (an image inside a link, say).
+    const target = event.target;
+    const link = target && typeof target.closest === 'function' ? target.closest('a[href]') : null;
+    // 3. Only links meant for a new window.
+    if (!link || (link.getAttribute('target') || '').toLowerCase() !== '_blank') return;
+    // 4.
+    let address;
+    try {
+      address = new URL(link.href, location.href);
+    } catch (error) {
+      return;
+    }
+    // 5. Other sites keep the browser's own behaviour.
+    if (address.origin !== location.origin) return;
+    // 6. No new window; the page's own listeners still see the click.
+    event.preventDefault();
+    // 7. The first pair with the key gets the value, later ones go; the fragment stays.
+    address.searchParams.set('app_window', '1');
+    // 8.
+    location.href = address.href;
+  }, true);
+})();

@@ -1,0 +1,58 @@
+#include "shell/src/lib/pages/routing.h"
+
+#include <utility>
+
+#include "platform/framework/opener.h"
+#include "shell/src/lib/instances/address_rules.h"
+#include "shell/src/lib/pages/viewer_target.h"
+#include "shell/src/lib/pages/viewer_window.h"
+#include "shell/src/lib/signin/login_handoff.h"
+
+namespace brindlemoor {
+namespace {
+
+// The opener refuses every scheme but http, https, mailto and tel; its failures stay unreported.
+void open_in_browser(const fw::ApplicationHandle& app, const url::Url& target) {
+  (void)fw::open_url_in_browser(fw::opener_state(app), target.href());
+}
+
+}  // namespace
+
+bool on_instance_navigation(const fw::ApplicationHandle& app, const url::Url& instance,
+                            const std::string& label, const url::Url& target) {
+  // 1. Marked by the link-click script: a viewer window, whatever site it names.
+  if (auto viewer = viewer_target(target)) {
+    open_viewer_window(app, std::move(*viewer));
+    return false;
+  }
+  // 2. The sign-in start is handed to the system browser.
+  if (is_login_start(instance, target)) {
+    start_login_handoff(app, label, target);
+    return false;
+  }
+  // 3.
+  return true;
+}
+
+fw::NewWindowResponse on_instance_new_window(const fw::ApplicationHandle& app,
+                                             const url::Url& instance, url::Url target,
+                                             fw::NewWindowFeatures) {
+  // 1. The instance's own site (schemes are not compared): a viewer window, marker and all.
+  if (same_site(instance, target)) {
+    open_viewer_window(app, std::move(target));
+  } else {
+    // 2.
+    open_in_browser(app, target);
+  }
+  // 3.
+  return fw::NewWindowResponse::Deny;
+}
+
+fw::NewWindowResponse on_viewer_new_window(const fw::ApplicationHandle& app, url::Url target,
+                                           fw::NewWindowFeatures) {
+  // Even the instance's own site: a viewer opens no further viewers.
+  open_in_browser(app, target);
+  return fw::NewWindowResponse::Deny;
+}
+
+}  // namespace brindlemoor

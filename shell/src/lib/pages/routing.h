@@ -1,0 +1,37 @@
+#pragma once
+
+// Where the requests of instance pages and viewer windows go: a navigation marked for a viewer
+// window opens one, the instance's sign-in start goes to the system browser, a new window of the
+// instance's own site opens as a viewer window and every other new window in the system browser.
+// No web view ever opens a window of its own: both new-window handlers always deny.
+//
+// The handlers run on the event-loop thread, as the framework calls them, one at a time. Their
+// captured values (the arguments before the request's own) are only read. They fail in no way
+// the page could see: a viewer window that cannot be made, or a browser that cannot be started,
+// is ignored. A missing opener facility is a panic (every application of the shell has one).
+
+#include <string>
+
+#include "platform/framework/app.h"
+#include "platform/framework/webview.h"
+#include "platform/url/url.h"
+
+namespace brindlemoor {
+
+// The navigation handler of the instance web view `label` showing the site `instance`. False
+// cancels the navigation: a marked address went to a viewer window (without the marker), or the
+// sign-in start went to the system browser. True lets every other navigation go on.
+bool on_instance_navigation(const fw::ApplicationHandle& app, const url::Url& instance,
+                            const std::string& label, const url::Url& target);
+
+// The new-window handler of an instance web view: a target of the instance's own site (same host
+// and effective port) opens as it came in a viewer window, any other in the system browser.
+fw::NewWindowResponse on_instance_new_window(const fw::ApplicationHandle& app,
+                                             const url::Url& instance, url::Url target,
+                                             fw::NewWindowFeatures features);
+
+// The new-window handler of a viewer window: every target opens in the system browser.
+fw::NewWindowResponse on_viewer_new_window(const fw::ApplicationHandle& app, url::Url target,
+                                           fw::NewWindowFeatures features);
+
+}  // namespace brindlemoor

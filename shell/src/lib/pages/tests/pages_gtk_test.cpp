@@ -1,0 +1,364 @@
+// Instance pages in the real engine (GTK runtime under Xvfb): the link-click and footer scripts,
+// the routing of their clicks, real downloads into the Downloads folder, and a viewer window that
+// closes itself after a download. The instance's site is served on 127.0.0.1; clicks are real
+// pointer clicks. The tests run on a thread of their own while the event loop runs on the main
+// thread, as in the program. Each test wants a fresh application (a viewer window it opens covers
+// the main window): CTest runs each in a process of its own; a bare run of the program needs a
+// filter.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/framework/app.h"
+#include "platform/framework/context.h"
+#include "platform/framework/opener.h"
+#include "platform/framework/runtime/gtk/gtk_runtime.h"
+#include "platform/framework/runtime/gtk/tests/http_server.h"
+#include "platform/framework/runtime/gtk/tests/pointer_click.h"
+#include "platform/framework/webview.h"
+#include "platform/framework/window.h"
+#include "shell/src/lib/app/app_state.h"
+#include "shell/src/lib/instances/tests/test_files.h"
+#include "shell/src/lib/views/sync_views.h"
+
+namespace brindlemoor {
+namespace {
+
+using namespace std::chrono_literals;
+using fw::gtk::testing::click_in_window;
+using fw::gtk::testing::ClickModifier;
+using fw::gtk::testing::HttpPage;
+using fw::gtk::testing::HttpServer;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The window "main" is titled so that a click finds it among the viewer windows.
+constexpr const char* kMainTitle = "Instanzen";
+
+// Links stand at fixed places of the page so that a pointer can click them: the first at
+// y 10 to 50, the next 50 lower, and so on; the frame's link at y 260 to 300.
+constexpr const char* kInstancePage = R"(<!doctype html><title>instance</title>
+<style>
+  body { margin: 0 }
+  .spot { position: fixed; left: 10px; width: 300px; height: 40px; display: block }
+  iframe { position: fixed; left: 10px; top: 250px; width: 400px; height: 80px; border: 0 }
+</style>
+<a class="spot" id="same" style="top: 10px" href="/viewer.html?q=1" target="_blank">same</a>
+<a class="spot" id="caps" style="top: 60px" href="/viewer.html?app_window=0" target="_BLANK">
+  <img alt="caps" width="300" height="40"></a>
+<a class="spot" id="other" style="top: 110px" href="https://other.example/page"
+   target="_blank">other</a>
+<a class="spot" id="file" style="top: 160px" href="/file.txt">file</a>
+<iframe src="/frame.html"></iframe>
+<div class="app-footer"><span>&copy; Brindlemoor</span></div>
+<script>
+  window.log = (text) => fetch('/log?' + encodeURIComponent(text));
+  document.addEventListener('click', (e) => {
+    const link = e.target.closest('a');
+    log('clicked ' + (link ? link.id : '-') + ' prevented ' + e.defaultPrevented);
+  });
+  window.addEventListener('load', () => log('instance loaded ' + location.search));
+</script>)";
+
+constexpr const char* kFramePage = R"(<!doctype html><title>frame</title>
+<style>body { margin: 0 }</style>
+<a id="inner" style="position: fixed; left: 0; top: 10px; width: 300px; height: 40px;
+   display: block" href="/viewer.html?from=frame" target="_blank">inner</a>
+<script>
+  const log = (text) => fetch('/log?' + encodeURIComponent(text));
+  document.addEventListener('click', (e) => log('frame clicked prevented ' + e.defaultPrevented));
+  window.addEventListener('load', () => log('frame loaded ' + location.search));
+</script>)";
+
+constexpr const char* kViewerPage = R"(<!doctype html><title>viewer</title>
+<a id="file" href="/file.txt">file</a>
+<div class="app-footer"><span>Fu&szlig;zeile</span></div>
+<script>
+  window.addEventListener('load', () => fetch('/log?' + encodeURIComponent(
+      'viewer loaded ' + location.search)));
+</script>)";
+
+constexpr const char* kFooterPages = R"(<!doctype html><title>footers</title>
+<div class="footer"><span id="plain">Ohne</span></div>
+<script>
+  window.log = (text) => fetch('/log?' + encodeURIComponent(text));
+  window.addEventListener('load', () => log('footers loaded'));
+</script>)";
+
+// What the handlers and pages told, shared by the loop thread and the test thread.
+struct World {
+  std::optional<fw::ApplicationHandle> app;
+  std::shared_ptr<fw::Runtime> runtime;
+  std::unique_ptr<HttpServer> server;
+  std::filesystem::path folder;
+  std::mutex mutex;
+  std::vector<std::string> opened;  // what the system browser would have opened
+};
+World& world() {
+  static World instance;
+  return instance;
+}
+
+std::filesystem::path downloads() { return world().folder / "Downloads"; }
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The decoded text of the first page log that starts with `prefix`; nothing after the time-out.
+std::optional<std::string> wait_for_log(std::string_view prefix,
+                                        std::chrono::milliseconds timeout = 20s) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& request : world().server->requests()) {
+      if (!request.starts_with("GET /log?")) continue;
+      std::string text = percent_decoded(request.substr(9));
+      if (text.starts_with(prefix)) return text;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> logs(std::string_view prefix) {
+  std::vector<std::string> found;
+  for (const std::string& request : world().server->requests()) {
+    if (!request.starts_with("GET /log?")) continue;
+    std::string text = percent_decoded(request.substr(9));
+    if (text.starts_with(prefix)) found.push_back(text);
+  }
+  return found;
+}
+
+template <class Check>
+bool eventually(Check check, std::chrono::milliseconds timeout = 20s) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (check()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return check();
+}
+
+bool window_exists(std::string_view label) {
+  return fw::window_by_label(*world().app, label).has_value();
+}
+
+std::vector<std::string> opened() {
+  std::lock_guard lock(world().mutex);
+  return world().opened;
+}
+
+fw::WebviewRef webview(std::string_view label) {
+  return fw::webview_by_label(*world().app, label).value();
+}
+
+void wait_until_instance_loaded() {
+  ASSERT_TRUE(wait_for_log("instance loaded"));
+  ASSERT_TRUE(wait_for_log("frame loaded"));
+}
+
+// The next viewer window's label: viewer windows are numbered from the shell's counter.
+std::string next_viewer_label() {
+  return "viewer-" + std::to_string(app_state(*world().app).viewer_counter.load());
+}
+
+TEST(PagesGtk, plain_click_on_same_origin_blank_link_opens_a_viewer_for_the_unmarked_address) {
+  wait_until_instance_loaded();
+  std::string viewer = next_viewer_label();
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 30));
+  ASSERT_TRUE(wait_for_log("viewer loaded"));
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?q=1");
+  EXPECT_TRUE(window_exists(viewer));
+  // The page saw the click with its default action prevented; its own document stayed.
+  EXPECT_EQ(wait_for_log("clicked same"), "clicked same prevented true");
+  EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
+  EXPECT_THAT(opened(), IsEmpty());
+  for (const std::string& request : world().server->requests()) {
+    EXPECT_THAT(request, ::testing::Not(::testing::HasSubstr("app_window=1"))) << request;
+  }
+}
+
+TEST(PagesGtk, ctrl_click_leaves_the_link_to_the_new_window_handler) {
+  wait_until_instance_loaded();
+  std::string viewer = next_viewer_label();
+  // The image inside the link with target "_BLANK", clicked with Ctrl held.
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 80, ClickModifier::Ctrl));
+  // A new-window request of the own site opens the address as it came, marker key included.
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?app_window=0");
+  EXPECT_EQ(wait_for_log("clicked caps"), "clicked caps prevented false");
+  EXPECT_TRUE(window_exists(viewer));
+  EXPECT_THAT(opened(), IsEmpty());
+}
+
+TEST(PagesGtk, blank_link_to_another_origin_goes_to_the_browser) {
+  wait_until_instance_loaded();
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 130));
+  ASSERT_TRUE(eventually([] { return !opened().empty(); }));
+  EXPECT_THAT(opened(), ElementsAre("https://other.example/page"));
+  EXPECT_EQ(wait_for_log("clicked other"), "clicked other prevented false");
+  EXPECT_FALSE(window_exists(next_viewer_label()));
+  EXPECT_EQ(app_state(*world().app).viewer_counter.load(), 0u);
+}
+
+TEST(PagesGtk, link_in_a_same_origin_frame_opens_a_viewer_and_the_frame_stays) {
+  wait_until_instance_loaded();
+  std::string viewer = next_viewer_label();
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 280));
+  // The engine asks the navigation handler about frames too: the frame's marked navigation
+  // becomes a viewer window like the top document's.
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?from=frame");
+  EXPECT_EQ(wait_for_log("frame clicked"), "frame clicked prevented true");
+  EXPECT_TRUE(window_exists(viewer));
+  // A frame that had navigated would have said so by now.
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), "log('settled')"));
+  ASSERT_TRUE(wait_for_log("settled"));
+  EXPECT_THAT(logs("frame loaded"), ElementsAre("frame loaded "));
+  EXPECT_THAT(logs("viewer loaded"), ElementsAre("viewer loaded ?from=frame"));
+}
+
+TEST(PagesGtk, footer_gets_version_and_platform_once_per_document) {
+  wait_until_instance_loaded();
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), R"(
+    const span = document.querySelector('.app-footer span');
+    log('footer ' + span.textContent + ' | ' + span.dataset.appVersion);
+    document.dispatchEvent(new Event('DOMContentLoaded'));
+    log('again ' + span.textContent);)"));
+  EXPECT_EQ(wait_for_log("footer "), "footer \xC2\xA9 Brindlemoor \xC2\xB7 App 0.4.4 (Linux) | 1");
+  EXPECT_EQ(wait_for_log("again "), "again \xC2\xA9 Brindlemoor \xC2\xB7 App 0.4.4 (Linux)");
+}
+
+TEST(PagesGtk, footer_script_leaves_other_footers_and_marked_spans_alone) {
+  wait_until_instance_loaded();
+  auto page = url::url_parse(world().server->origin() + "/footers.html").value();
+  ASSERT_TRUE(fw::navigate_webview(webview("inst-t"), page));
+  ASSERT_TRUE(wait_for_log("footers loaded"));
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), R"(
+    log('plain ' + document.getElementById('plain').textContent + ' | ' +
+        document.getElementById('plain').dataset.appVersion);
+    const marked = document.createElement('div');
+    marked.className = 'app-footer';
+    marked.innerHTML = '<span data-app-version="x">Vorher</span>';
+    document.body.append(marked);
+    document.dispatchEvent(new Event('DOMContentLoaded'));
+    log('marked ' + marked.firstChild.textContent);
+    marked.firstChild.dataset.appVersion = '';
+    document.dispatchEvent(new Event('DOMContentLoaded'));
+    log('emptied ' + marked.firstChild.textContent + ' | ' + marked.firstChild.dataset.appVersion);
+  )"));
+  EXPECT_EQ(wait_for_log("plain "), "plain Ohne | undefined");
+  EXPECT_EQ(wait_for_log("marked "), "marked Vorher");
+  EXPECT_EQ(wait_for_log("emptied "), "emptied Vorher \xC2\xB7 App 0.4.4 (Linux) | 1");
+}
+
+TEST(PagesGtk, download_lands_in_the_downloads_folder_under_a_free_name) {
+  wait_until_instance_loaded();
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 180));
+  std::filesystem::path saved = downloads() / "file (1).txt";
+  ASSERT_TRUE(eventually([&] { return test_support::read_file(saved) == "saved bytes\n"; }));
+  EXPECT_EQ(test_support::read_file(downloads() / "file.txt"), "kept\n");
+}
+
+TEST(PagesGtk, viewer_window_closes_itself_after_a_download) {
+  wait_until_instance_loaded();
+  std::string viewer = next_viewer_label();
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 30));
+  ASSERT_TRUE(wait_for_log("viewer loaded"));
+  ASSERT_TRUE(window_exists(viewer));
+  ASSERT_TRUE(fw::eval_script(webview(viewer), "document.getElementById('file').click()"));
+  ASSERT_TRUE(world().server->wait_for_request("GET /file.txt", 20s));
+  EXPECT_TRUE(eventually([&] { return !window_exists(viewer); }));
+  EXPECT_FALSE(fw::webview_by_label(*world().app, viewer).has_value());
+  EXPECT_TRUE(window_exists("main"));
+}
+
+}  // namespace
+}  // namespace brindlemoor
+
+int main(int argc, char** argv) {
+  using namespace brindlemoor;
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+
+  World& shared = world();
+  shared.folder =
+      std::filesystem::temp_directory_path() / ("bm-pages-gtk-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(shared.folder / "config");
+  std::filesystem::create_directories(downloads());
+  {
+    std::ofstream(downloads() / "file.txt") << "kept\n";
+    std::ofstream(shared.folder / "config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"" << downloads().string() << "\"\n";
+  }
+  ::setenv("XDG_CONFIG_HOME", (shared.folder / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (shared.folder / "data").c_str(), 1);
+  shared.server = std::make_unique<HttpServer>(std::map<std::string, HttpPage>{
+      {"/", {.body = kInstancePage}},
+      {"/frame.html", {.body = kFramePage}},
+      {"/viewer.html", {.body = kViewerPage}},
+      {"/footers.html", {.body = kFooterPages}},
+      {"/log", {.content_type = "text/plain", .body = ""}},
+      {"/file.txt",
+       {.content_type = "text/plain",
+        .body = "saved bytes\n",
+        .headers = {{"Content-Disposition", "attachment; filename=\"file.txt\""}}}},
+  });
+
+  shared.runtime =
+      fw::new_gtk_runtime({.open_uri = [](std::string_view address) -> fw::Result<void> {
+        std::lock_guard lock(world().mutex);
+        world().opened.emplace_back(address);
+        return {};
+      }});
+  fw::AppBuilder builder = fw::new_app_builder(shared.runtime);
+  fw::register_plugin(builder, fw::opener_plugin());
+  fw::manage_state<AppState>(builder);
+  fw::set_setup_hook(builder, [](fw::ApplicationHandle& app) -> fw::Result<void> {
+    auto description = fw::describe_window(app, "main");
+    fw::set_window_title(description, kMainTitle);
+    fw::set_window_inner_size(description, 1000, 700);
+    auto window = fw::build_window(std::move(description));
+    if (!window) return base::unexpected(window.error());
+    auto instance = url::url_parse(world().server->origin() + "/").value();
+    auto made = fw::add_child_webview(*window, instance_webview_builder(app, instance, "inst-t"),
+                                      {0, 0}, {1000, 700});
+    if (!made) return base::unexpected(made.error());
+    world().app = app;
+    // The tests run beside the loop; their result is the process's exit code.
+    std::thread([app] {
+      int failed = RUN_ALL_TESTS();
+      std::filesystem::remove_all(world().folder);
+      fw::exit_app(app, failed);
+    }).detach();
+    return {};
+  });
+
+  fw::Context context;
+  context.config.product_name = "Brindlemoor";
+  context.config.version = "0.4.4";
+  context.config.identifier = "de.brindlemoor.pages-gtk-test";
+  context.package_info.name = "Brindlemoor";
+  context.page_api_scripts = fw::page_api_scripts();
+  auto app = fw::build_app(std::move(builder), std::move(context));
+  if (!app) {
+    std::fprintf(stderr, "cannot build the application: %s\n", app.error().debug_text().c_str());
+    return 1;
+  }
+  fw::run_app(std::move(app).value());
+}

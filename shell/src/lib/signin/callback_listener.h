@@ -1,0 +1,23 @@
+#pragma once
+
+// The one-shot loopback listener of a sign-in hand-off: for at most 300 seconds it answers the
+// browser's requests one connection at a time, takes the first valid callback, loads the site's
+// magic link with its token in the instance web view, gives the window "main" the focus and ends.
+// Nothing is ever shown or logged; every failure ends a connection or the listener quietly.
+//
+// Threading: runs on the hand-off's own detached thread; the web-view and window operations it
+// issues are posted to the event loop. It shares nothing with anybody.
+
+#include "shell/src/lib/signin/login_handoff_record.h"
+#include "shell/src/lib/signin/monotonic_clock.h"
+
+namespace brindlemoor {
+
+// The thread body, on the system's monotonic clock. Returns when the listener has ended; the
+// listening socket is closed by then.
+void login_callback_listener(LoginHandoff handoff);
+
+// The same on the given clock (which must outlive the call).
+void run_callback_listener(LoginHandoff handoff, MonotonicClock& clock);
+
+}  // namespace brindlemoor

@@ -1,0 +1,27 @@
+#pragma once
+
+// What a sign-in hand-off moves into its listener thread. The thread owns it for its whole life;
+// when it is destroyed (the thread ends, or it never ran) the listening socket is closed.
+
+#include <memory>
+#include <string>
+
+#include "platform/framework/app.h"
+#include "shell/src/lib/signin/callback_socket.h"
+
+namespace brindlemoor {
+
+struct LoginHandoff {
+  // The listener's own copy; it finds the instance web view and the window "main" through it.
+  fw::ApplicationHandle app_handle;
+  // Listening on 127.0.0.1 at a port the system chose.
+  std::unique_ptr<CallbackListenerSocket> listener;
+  // 32 lower-case hexadecimal digits.
+  std::string expected_nonce;
+  // The instance web view whose navigation started the sign-in ("inst-" + the instance id).
+  std::string view_label;
+  // The ASCII serialisation of the sign-in start address's origin; never empty.
+  std::string origin;
+};
+
+}  // namespace brindlemoor

@@ -1,0 +1,41 @@
+#pragma once
+
+// The whole program under test, in this process: its own application entry on the real GTK
+// runtime with its compiled-in pages, the event loop on the main thread and the tests on a thread
+// of their own, as the framework's own end-to-end tests run.
+//
+// Start-up situations: the program starts once per process, so each test runs in a process of its
+// own (CTest does so; a bare run of the test program starts one child process per test). The
+// test's suite names the situation it starts from: before the program starts, the test program's
+// preparation writes the store folder for that suite (a first start writes nothing).
+//
+// Folders: BRINDLEMOOR_CONFIG_DIR, HOME and the XDG folders point into a fresh temporary folder
+// per test; the update endpoint is set to the empty text, so no check ever leaves the machine. The
+// program runs in a child process, and the test program removes the folder after it and the
+// engine's helper processes have ended.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/framework/app.h"
+
+namespace brindlemoor::testing {
+
+// Writes the start-up situation of the suite into the store folder (which does not exist yet).
+using StartPreparation =
+    std::function<void(const std::string& suite, const std::filesystem::path& config_dir)>;
+
+// The test program's main: runs the selected test against the program and exits with its result.
+// Never returns when one test is selected (the program ends the process).
+int run_program_tests(int argc, char** argv, StartPreparation prepare);
+
+// The running program's application; valid while a test runs.
+const fw::ApplicationHandle& program();
+// The store folder the program was started with (BRINDLEMOOR_CONFIG_DIR).
+const std::filesystem::path& config_dir();
+// A folder in the build tree for what a failed test leaves for a person to look at (pictures of
+// the window); kept after the run.
+std::filesystem::path keep_folder();
+
+}  // namespace brindlemoor::testing

@@ -1,0 +1,67 @@
+#include "shell/tests/start_states.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "shell/tests/test_sites.h"
+
+namespace brindlemoor::testing {
+namespace {
+
+void write_file(const std::filesystem::path& path, const std::string& content) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary);
+  file << content;
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+std::string canonical_store(const std::vector<StoredInstance>& instances,
+                            const std::string& active) {
+  if (instances.empty()) return "{\n  \"instances\": [],\n  \"active\": \"" + active + "\"\n}";
+  std::string text = "{\n  \"instances\": [\n";
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    text += "    {\n      \"id\": \"" + instances[i].id + "\",\n      \"name\": \"" +
+            instances[i].name + "\",\n      \"address\": \"" + instances[i].address + "\"\n    }" +
+            (i + 1 < instances.size() ? ",\n" : "\n");
+  }
+  return text + "  ],\n  \"active\": \"" + active + "\"\n}";
+}
+
+std::string canonical_two_instance_store(const std::string& active) {
+  return canonical_store(
+      {{kEinsId, "Eins", site_eins().address()}, {kZweiId, "Zwei", site_zwei().address()}}, active);
+}
+
+std::string hand_written_store() {
+  // The top-level array form (list, then active), the first instance in its array form, the second
+  // as an object with its members out of order and unknown members of every kind.
+  return "[\n  [\n    [\"" + std::string(kEinsId) + "\", \"Eins\", \"" + site_eins().address() +
+         "\"],\n    {\"name\": \"Zwei\", \"notiz\": {\"farbe\": [1, 2.5, null, true]}, "
+         "\"address\": \"" +
+         site_zwei().address() + "\", \"id\": \"" + std::string(kZweiId) +
+         "\", \"alt\": false}\n  ],\n  \"i-gibt-es-nicht\"\n]\n\n";
+}
+
+std::string refused_store() {
+  // `active` must be a text: null refuses the whole file.
+  return "{\"instances\": [{\"id\": \"" + std::string(kEinsId) +
+         "\", \"name\": \"Alt\", \"address\": \"https://alt.example/\"}], \"active\": null}";
+}
+
+std::string address_file() { return "  " + site_eins().address() + "\n"; }
+
+void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir) {
+  if (suite == "StoredInstances") {
+    write_file(config_dir / "instances.json", canonical_two_instance_store(kEinsId));
+  } else if (suite == "HandWrittenStore") {
+    write_file(config_dir / "instances.json", hand_written_store());
+  } else if (suite == "RefusedStoreBesideAddressFile") {
+    write_file(config_dir / "instances.json", refused_store());
+    write_file(config_dir / "address.txt", address_file());
+  }
+  // FirstStart and anything else: the folder stays absent.
+}
+
+}  // namespace brindlemoor::testing

@@ -1,0 +1,42 @@
+#pragma once
+
+// The start-up situations of the window tests, one per test suite: what the store folder holds
+// before the program starts.
+//
+//   FirstStart                     nothing: the folder does not exist
+//   StoredInstances                "instances.json" with Eins (active) and Zwei, as the program
+//                                  writes it
+//   HandWrittenStore               "instances.json" written by hand: array forms, unknown members,
+//                                  an `active` naming no instance
+//   RefusedStoreBesideAddressFile  a refused "instances.json" beside an "address.txt" naming Eins
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brindlemoor::testing {
+
+// The ids of the stored instances of StoredInstances and HandWrittenStore.
+inline constexpr const char* kEinsId = "i1a2b3c4d";
+inline constexpr const char* kZweiId = "i5e6f7a8b";
+
+// The store file as the program writes it (texts without characters that need escapes).
+struct StoredInstance {
+  std::string id;
+  std::string name;
+  std::string address;
+};
+std::string canonical_store(const std::vector<StoredInstance>& instances,
+                            const std::string& active);
+// Eins and Zwei with their site addresses.
+std::string canonical_two_instance_store(const std::string& active);
+
+// The contents written for each suite.
+std::string hand_written_store();
+std::string refused_store();
+std::string address_file();
+
+// Writes the suite's situation into the store folder (see run_program_tests).
+void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir);
+
+}  // namespace brindlemoor::testing

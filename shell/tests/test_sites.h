@@ -1,0 +1,27 @@
+#pragma once
+
+// Two small sites on 127.0.0.1 for the program's instances, each on a port of its own (the program
+// takes two addresses with one host and port for one site). Each page shows the site's name and a
+// counter button whose value lives only in the page, so that a page that kept its state and one
+// that was loaded again can be told apart.
+
+#include <string>
+
+#include "platform/framework/runtime/gtk/tests/http_server.h"
+
+namespace brindlemoor::testing {
+
+struct TestSite {
+  std::string name;        // "Eins" or "Zwei": the page's title and heading
+  std::string background;  // the page's background colour, "#rrggbb"
+  fw::gtk::testing::HttpServer* server;
+
+  // "http://127.0.0.1:<port>/", the serialised form the program stores.
+  std::string address() const;
+};
+
+// Started on first use, serving for the rest of the process.
+const TestSite& site_eins();
+const TestSite& site_zwei();
+
+}  // namespace brindlemoor::testing
