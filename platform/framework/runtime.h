@@ -140,8 +140,9 @@ class Runtime {
   // Leaves the loop after the current message; `run` returns `code`.
   virtual void request_exit(int code) = 0;
 
-  virtual Result<void> create_window(WindowId id, const WindowSpec& spec) = 0;
-  virtual Result<void> create_webview(WindowId window, WebviewId id, const WebviewSpec& spec) = 0;
+  virtual Result<void> create_window(WindowId id, const WindowSpec& description) = 0;
+  virtual Result<void> create_webview(WindowId window, WebviewId id,
+                                      const WebviewSpec& description) = 0;
   virtual Result<PhysicalSize> window_inner_size(WindowId window) = 0;
   virtual Result<double> window_scale_factor(WindowId window) = 0;
   virtual Result<void> focus_window(WindowId window) = 0;

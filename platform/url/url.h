@@ -1,6 +1,6 @@
 #pragma once
 
-// WHATWG URL Standard (https://url.spec.whatwg.org/): parsing, serialisation, origins and the
+// The WHATWG URL Standard: parsing, serialisation, origins and the
 // application/x-www-form-urlencoded reader and writer.
 //
 // Everything here is a pure function of its arguments: no I/O, no global state, any thread.

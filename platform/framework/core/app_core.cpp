@@ -125,13 +125,13 @@ Result<WindowRef> AppCore::create_window_now(const WindowBuilder& builder) {
   auto record = std::make_shared<WindowRecord>();
   record->label = builder.label;
   record->app = weak_from_this();
-  WindowSpec spec;
-  spec.label = builder.label;
-  spec.title = builder.title;
-  if (builder.inner_size) spec.inner_size = *builder.inner_size;
-  spec.min_inner_width = builder.min_inner_width;
-  spec.min_inner_height = builder.min_inner_height;
-  spec.icon = context_.default_window_icon;
+  WindowSpec description;
+  description.label = builder.label;
+  description.title = builder.title;
+  if (builder.inner_size) description.inner_size = *builder.inner_size;
+  description.min_inner_width = builder.min_inner_width;
+  description.min_inner_height = builder.min_inner_height;
+  description.icon = context_.default_window_icon;
   {
     auto registry = registry_.lock_or_panic();
     if (registry->closed) return base::unexpected(loop_gone_error());
@@ -142,9 +142,9 @@ Result<WindowRef> AppCore::create_window_now(const WindowBuilder& builder) {
     record->id = registry->next_object_id++;
     registry->windows_by_label.emplace(record->label, record);
     registry->windows.emplace(record->id, record);
-    spec.menu = registry->app_menu;
+    description.menu = registry->app_menu;
   }
-  if (auto created = runtime_->create_window(record->id, spec); !created) {
+  if (auto created = runtime_->create_window(record->id, description); !created) {
     forget_window(record->id);
     return base::unexpected(created.error());
   }
@@ -169,15 +169,15 @@ Result<WebviewRef> AppCore::create_webview_now(const std::shared_ptr<WindowRecor
   }
   record->download_handler = std::move(builder.download_handler);
 
-  WebviewSpec spec;
-  spec.label = builder.label;
-  spec.start_url = start_url(builder.url);
-  spec.local = record->local;
-  spec.page_start_scripts = page_start_scripts(record->local, builder.page_start_scripts);
-  spec.native_drop_handler = builder.native_drop_handler;
-  spec.position = position;
-  spec.size = size;
-  spec.fills_window = fills_window;
+  WebviewSpec description;
+  description.label = builder.label;
+  description.start_url = start_url(builder.url);
+  description.local = record->local;
+  description.page_start_scripts = page_start_scripts(record->local, builder.page_start_scripts);
+  description.native_drop_handler = builder.native_drop_handler;
+  description.position = position;
+  description.size = size;
+  description.fills_window = fills_window;
   {
     auto registry = registry_.lock_or_panic();
     if (registry->closed) return base::unexpected(loop_gone_error());
@@ -193,7 +193,7 @@ Result<WebviewRef> AppCore::create_webview_now(const std::shared_ptr<WindowRecor
     registry->webviews_by_label.emplace(record->label, record);
     registry->webviews.emplace(record->id, record);
   }
-  if (auto created = runtime_->create_webview(window->id, record->id, spec); !created) {
+  if (auto created = runtime_->create_webview(window->id, record->id, description); !created) {
     forget_webview(record->id);
     return base::unexpected(created.error());
   }

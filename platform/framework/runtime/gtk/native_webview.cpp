@@ -53,14 +53,15 @@ std::string dispatch_body() {
 
 }  // namespace
 
-Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id, const WebviewSpec& spec) {
+Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id,
+                                        const WebviewSpec& description) {
   NativeWindow* window = find_window(window_id);
   if (window == nullptr)
     return base::unexpected(Error{ErrorKind::WindowNotFound, "window not found"});
   if (webviews_.contains(id) || id == 0) {
     return base::unexpected(Error{ErrorKind::Refused, "webview id taken"});
   }
-  WebKitUserContentManager* scripts = page_start_scripts(spec.page_start_scripts);
+  WebKitUserContentManager* scripts = page_start_scripts(description.page_start_scripts);
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings",
                                    settings_, "user-content-manager", scripts, nullptr));
@@ -74,16 +75,16 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id, const 
   webview.id = id;
   webview.window = window_id;
   webview.view = view;
-  webview.local = spec.local;
-  webview.fills_window = spec.fills_window;
-  webview.native_drop_handler = spec.native_drop_handler;
-  webview.position = spec.fills_window ? LogicalPosition{} : spec.position;
-  webview.size = spec.size;
+  webview.local = description.local;
+  webview.fills_window = description.fills_window;
+  webview.native_drop_handler = description.native_drop_handler;
+  webview.position = description.fills_window ? LogicalPosition{} : description.position;
+  webview.size = description.size;
   webviews_.emplace(id, std::move(owned));
 
   connect_webview_signals(webview);
   g_signal_connect(view, "destroy", G_CALLBACK(on_webview_destroy), &webview);
-  if (spec.fills_window) {
+  if (description.fills_window) {
     GtkAllocation client;
     gtk_widget_get_allocation(GTK_WIDGET(window->client), &client);
     bool allocated = gtk_widget_get_realized(GTK_WIDGET(window->client)) && client.width > 1;
@@ -93,12 +94,12 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id, const 
         allocated ? client.width : static_cast<int>(window->last_size.width / scale),
         allocated ? client.height : static_cast<int>(window->last_size.height / scale));
   } else {
-    gtk_widget_set_size_request(GTK_WIDGET(view), logical_pixels(spec.size.width),
-                                logical_pixels(spec.size.height));
+    gtk_widget_set_size_request(GTK_WIDGET(view), logical_pixels(description.size.width),
+                                logical_pixels(description.size.height));
   }
   gtk_layout_put(window->client, GTK_WIDGET(view), logical_pixels(webview.position.x),
                  logical_pixels(webview.position.y));
-  if (spec.native_drop_handler) {
+  if (description.native_drop_handler) {
     // The window takes drops (its client area reports them); the page sees none.
     gtk_drag_dest_unset(GTK_WIDGET(view));
   }
@@ -106,7 +107,7 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id, const 
   // The window's first web view takes the keyboard focus, as a browser's page does: without a focus
   // widget, keys typed into the window reach no page, though the page shows a focused field.
   if (gtk_window_get_focus(window->window) == nullptr) gtk_widget_grab_focus(GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, spec.start_url.c_str());
+  webkit_web_view_load_uri(view, description.start_url.c_str());
   return {};
 }
 

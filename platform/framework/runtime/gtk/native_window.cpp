@@ -122,22 +122,22 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
   return pixbuf;
 }
 
-Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& spec) {
+Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& description) {
   if (windows_.contains(id)) return base::unexpected(Error{ErrorKind::Refused, "window id taken"});
   auto owned = std::make_unique<NativeWindow>();
   NativeWindow& window = *owned;
   window.runtime = this;
   window.id = id;
   window.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(window.window, spec.title.c_str());
+  gtk_window_set_title(window.window, description.title.c_str());
   window.accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window.window, window.accelerators);
   g_object_unref(window.accelerators);  // the window holds it
 
   window.column = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window.window), GTK_WIDGET(window.column));
-  if (spec.menu) {
-    window.menu_bar = build_menu_bar(window, *spec.menu);
+  if (description.menu) {
+    window.menu_bar = build_menu_bar(window, *description.menu);
     gtk_box_pack_start(window.column, window.menu_bar, FALSE, FALSE, 0);
   }
   window.client = GTK_LAYOUT(gtk_layout_new(nullptr, nullptr));
@@ -145,26 +145,28 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& spec) {
 
   // The minimum inner size is the client area's request; the menu bar comes on top of it. The
   // default size is the inner size plus the menu bar's height.
-  gtk_widget_set_size_request(GTK_WIDGET(window.client),
-                              spec.min_inner_width ? logical_pixels(*spec.min_inner_width) : -1,
-                              spec.min_inner_height ? logical_pixels(*spec.min_inner_height) : -1);
+  gtk_widget_set_size_request(
+      GTK_WIDGET(window.client),
+      description.min_inner_width ? logical_pixels(*description.min_inner_width) : -1,
+      description.min_inner_height ? logical_pixels(*description.min_inner_height) : -1);
   int menu_height = 0;
   if (window.menu_bar != nullptr) {
     gtk_widget_show_all(window.menu_bar);
     gtk_widget_get_preferred_height(window.menu_bar, nullptr, &menu_height);
   }
-  gtk_window_set_default_size(window.window, logical_pixels(spec.inner_size.width),
-                              logical_pixels(spec.inner_size.height) + menu_height);
-  if (spec.icon) {
-    if (GdkPixbuf* icon = pixbuf_of(*spec.icon)) {
+  gtk_window_set_default_size(window.window, logical_pixels(description.inner_size.width),
+                              logical_pixels(description.inner_size.height) + menu_height);
+  if (description.icon) {
+    if (GdkPixbuf* icon = pixbuf_of(*description.icon)) {
       gtk_window_set_icon(window.window, icon);
       g_object_unref(icon);
     }
   }
   // Until the first allocation the client area is reported at the size asked for.
   double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window.window));
-  window.last_size = {static_cast<std::uint32_t>(logical_pixels(spec.inner_size.width) * scale),
-                      static_cast<std::uint32_t>(logical_pixels(spec.inner_size.height) * scale)};
+  window.last_size = {
+      static_cast<std::uint32_t>(logical_pixels(description.inner_size.width) * scale),
+      static_cast<std::uint32_t>(logical_pixels(description.inner_size.height) * scale)};
 
   // The framework's own drop handling: web views that keep it leave their drops to the client
   // area (see create_webview); those without it keep the engine's, which hands them to the page.

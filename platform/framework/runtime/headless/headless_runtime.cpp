@@ -207,22 +207,23 @@ bool HeadlessRuntime::run_until(const std::function<bool()>& done,
 // --- Windows
 // --------------------------------------------------------------------------------------
 
-Result<void> HeadlessRuntime::create_window(WindowId id, const WindowSpec& spec) {
+Result<void> HeadlessRuntime::create_window(WindowId id, const WindowSpec& description) {
   std::lock_guard hold(mutex_);
-  if (failing(Operation::CreateWindow)) return refuse("create_window " + spec.label);
+  if (failing(Operation::CreateWindow)) return refuse("create_window " + description.label);
   WindowState window;
   window.id = id;
-  window.label = spec.label;
-  window.title = spec.title;
-  window.requested_size = spec.inner_size;
-  window.min_inner_width = spec.min_inner_width;
-  window.min_inner_height = spec.min_inner_height;
-  window.inner_size = PhysicalSize{static_cast<std::uint32_t>(std::lround(spec.inner_size.width)),
-                                   static_cast<std::uint32_t>(std::lround(spec.inner_size.height))};
-  window.menu = spec.menu;
-  window.has_icon = spec.icon.has_value();
+  window.label = description.label;
+  window.title = description.title;
+  window.requested_size = description.inner_size;
+  window.min_inner_width = description.min_inner_width;
+  window.min_inner_height = description.min_inner_height;
+  window.inner_size =
+      PhysicalSize{static_cast<std::uint32_t>(std::lround(description.inner_size.width)),
+                   static_cast<std::uint32_t>(std::lround(description.inner_size.height))};
+  window.menu = description.menu;
+  window.has_icon = description.icon.has_value();
   windows_[id] = std::move(window);
-  record("create_window " + spec.label);
+  record("create_window " + description.label);
   return {};
 }
 
@@ -313,24 +314,24 @@ void HeadlessRuntime::destroy_window(WindowId id) {
 // --- Web views --------------------------------------------------------------------------------
 
 Result<void> HeadlessRuntime::create_webview(WindowId window, WebviewId id,
-                                             const WebviewSpec& spec) {
+                                             const WebviewSpec& description) {
   std::lock_guard hold(mutex_);
   auto parent = windows_.find(window);
   if (parent == windows_.end()) return base::unexpected(unknown_window(window));
-  std::string entry = "create_webview " + spec.label + " in " + parent->second.label;
+  std::string entry = "create_webview " + description.label + " in " + parent->second.label;
   if (failing(Operation::CreateWebview)) return refuse(entry);
   WebviewState webview;
   webview.id = id;
-  webview.label = spec.label;
+  webview.label = description.label;
   webview.window_label = parent->second.label;
-  webview.start_url = spec.start_url;
-  webview.current_url = spec.start_url;
-  webview.local = spec.local;
-  webview.page_start_scripts = spec.page_start_scripts;
-  webview.native_drop_handler = spec.native_drop_handler;
-  webview.fills_window = spec.fills_window;
-  webview.position = spec.position;
-  webview.size = spec.size;
+  webview.start_url = description.start_url;
+  webview.current_url = description.start_url;
+  webview.local = description.local;
+  webview.page_start_scripts = description.page_start_scripts;
+  webview.native_drop_handler = description.native_drop_handler;
+  webview.fills_window = description.fills_window;
+  webview.position = description.position;
+  webview.size = description.size;
   webviews_[id] = std::move(webview);
   record(entry);
   return {};

@@ -153,8 +153,9 @@ class HeadlessRuntime final : public Runtime {
   bool on_loop_thread() const override;
   bool post(std::function<void()> task) override;
   void request_exit(int code) override;
-  Result<void> create_window(WindowId id, const WindowSpec& spec) override;
-  Result<void> create_webview(WindowId window, WebviewId id, const WebviewSpec& spec) override;
+  Result<void> create_window(WindowId id, const WindowSpec& description) override;
+  Result<void> create_webview(WindowId window, WebviewId id,
+                              const WebviewSpec& description) override;
   Result<PhysicalSize> window_inner_size(WindowId window) override;
   Result<double> window_scale_factor(WindowId window) override;
   Result<void> focus_window(WindowId window) override;

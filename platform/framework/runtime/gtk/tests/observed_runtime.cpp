@@ -65,11 +65,12 @@ class ObservedRuntime final : public Runtime {
   bool post(std::function<void()> task) override { return inner_->post(std::move(task)); }
   void request_exit(int code) override { inner_->request_exit(code); }
 
-  Result<void> create_window(WindowId id, const WindowSpec& spec) override {
-    return inner_->create_window(id, spec);
+  Result<void> create_window(WindowId id, const WindowSpec& description) override {
+    return inner_->create_window(id, description);
   }
-  Result<void> create_webview(WindowId window, WebviewId id, const WebviewSpec& spec) override {
-    return inner_->create_webview(window, id, spec);
+  Result<void> create_webview(WindowId window, WebviewId id,
+                              const WebviewSpec& description) override {
+    return inner_->create_webview(window, id, description);
   }
   Result<PhysicalSize> window_inner_size(WindowId window) override {
     return inner_->window_inner_size(window);

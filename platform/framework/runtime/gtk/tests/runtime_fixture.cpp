@@ -151,11 +151,11 @@ WindowId RuntimeTest::open_window(LogicalSize inner, std::optional<double> min_w
   MenuItem view{.kind = MenuItem::Kind::Submenu, .id = "menu-1", .caption = "View"};
   view.children = {reload, back};
   menu->submenus.push_back(view);
-  WindowSpec spec{.label = "w" + std::to_string(id), .title = "Test", .inner_size = inner};
-  spec.min_inner_width = min_width;
-  spec.min_inner_height = min_height;
-  spec.menu = menu;
-  EXPECT_TRUE(on_loop([&] { return runtime->create_window(id, spec).has_value(); }));
+  WindowSpec description{.label = "w" + std::to_string(id), .title = "Test", .inner_size = inner};
+  description.min_inner_width = min_width;
+  description.min_inner_height = min_height;
+  description.menu = menu;
+  EXPECT_TRUE(on_loop([&] { return runtime->create_window(id, description).has_value(); }));
   return id;
 }
 
@@ -164,13 +164,14 @@ WebviewId RuntimeTest::add_webview(WindowId window, std::string url, bool local,
                                    LogicalSize size) {
   WebviewId id = next_webview++;
   scripts.insert(scripts.begin(), std::string(kReportScript));
-  WebviewSpec spec{.label = "v" + std::to_string(id),
-                   .start_url = std::move(url),
-                   .local = local,
-                   .page_start_scripts = std::move(scripts),
-                   .position = position,
-                   .size = size};
-  EXPECT_TRUE(on_loop([&] { return runtime->create_webview(window, id, spec).has_value(); }));
+  WebviewSpec description{.label = "v" + std::to_string(id),
+                          .start_url = std::move(url),
+                          .local = local,
+                          .page_start_scripts = std::move(scripts),
+                          .position = position,
+                          .size = size};
+  EXPECT_TRUE(
+      on_loop([&] { return runtime->create_webview(window, id, description).has_value(); }));
   return id;
 }
 

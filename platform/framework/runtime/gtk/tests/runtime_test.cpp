@@ -337,8 +337,10 @@ TEST_F(RuntimeTest, drops_reach_the_page_only_without_native_drop_handling) {
   WindowId window = open_window();
   WebviewId native = add_webview(window, "about:blank", true);
   WebviewId page = next_webview++;
-  WebviewSpec spec{.label = "page", .start_url = "about:blank", .native_drop_handler = false};
-  ASSERT_TRUE(on_loop([&] { return runtime->create_webview(window, page, spec).has_value(); }));
+  WebviewSpec description{
+      .label = "page", .start_url = "about:blank", .native_drop_handler = false};
+  ASSERT_TRUE(
+      on_loop([&] { return runtime->create_webview(window, page, description).has_value(); }));
   // GTK gives a drop to the innermost widget that is a drop target.
   EXPECT_TRUE(on_loop([&] {
     return gtk_drag_dest_get_target_list(GTK_WIDGET(view_of(*runtime, page))) != nullptr;
