@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/app.h"
-#include "platform/framework/context.h"
 #include "platform/framework/runtime/headless/headless_runtime.h"
 #include "shell/src/lib/instances/store_file.h"
+#include "shell/src/lib/instances/tests/headless_app.h"
 #include "shell/src/lib/instances/tests/test_files.h"
 
 namespace brindlemoor {
@@ -21,14 +21,8 @@ using namespace test_support;
 class StoreAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fw::Context context;
-    context.config.product_name = "Brindlemoor";
-    context.config.version = "0.4.4";
-    context.config.identifier = "de.brindlemoor.desktop";
-    auto built = fw::build_app(std::move(builder), std::move(context));
-    ASSERT_TRUE(built) << built.error().debug_text();
-    app.emplace(std::move(built).value());
-    runtime->start(*app);
+    app = start_headless_app(std::move(builder), *runtime);
+    ASSERT_TRUE(app);
   }
 
   std::shared_ptr<fw::headless::HeadlessRuntime> runtime = fw::headless::new_headless_runtime();

@@ -1,10 +1,10 @@
 #include "shell/src/lib/pages/tests/pages_app.h"
 
-#include "platform/framework/context.h"
 #include "platform/framework/opener.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
 #include "shell/src/lib/app/app_state.h"
+#include "shell/src/lib/instances/tests/headless_app.h"
 #include "shell/src/lib/views/sync_views.h"
 
 namespace brindlemoor::test_support {
@@ -23,14 +23,8 @@ void PagesAppTest::SetUp() {
     if (!made) return base::unexpected(made.error());
     return {};
   });
-  fw::Context context;
-  context.config.product_name = "Brindlemoor";
-  context.config.version = "0.4.4";
-  context.config.identifier = "de.brindlemoor.desktop";
-  auto built = fw::build_app(std::move(builder), std::move(context));
-  ASSERT_TRUE(built) << built.error().debug_text();
-  app.emplace(std::move(built).value());
-  runtime->start(*app);
+  app = start_headless_app(std::move(builder), *runtime);
+  ASSERT_TRUE(app);
   ASSERT_TRUE(window_exists("main"));
 }
 

@@ -1,9 +1,9 @@
 #include "shell/src/lib/signin/tests/signin_app.h"
 
-#include "platform/framework/context.h"
 #include "platform/framework/opener.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
+#include "shell/src/lib/instances/tests/headless_app.h"
 
 namespace brindlemoor::test_support {
 
@@ -15,14 +15,8 @@ url::Url parse_url(std::string_view text) {
 
 void SigninApp::start(std::string main_label) {
   fw::register_plugin(builder, fw::opener_plugin());
-  fw::Context context;
-  context.config.product_name = "Brindlemoor";
-  context.config.version = "0.4.4";
-  context.config.identifier = "de.brindlemoor.desktop";
-  auto built = fw::build_app(std::move(builder), std::move(context));
-  ASSERT_TRUE(built) << built.error().debug_text();
-  app.emplace(std::move(built).value());
-  runtime->start(*app);
+  app = start_headless_app(std::move(builder), *runtime);
+  ASSERT_TRUE(app);
 
   auto window = fw::build_window(fw::describe_window(handle(), std::move(main_label)));
   ASSERT_TRUE(window) << window.error().debug_text();
