@@ -25,7 +25,7 @@ if [[ "$fuzz_seconds" != "0" ]]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBM_FUZZ=ON -DBM_BUILD_TESTS=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs"
-  for target in $(find build/fuzz -maxdepth 4 -type f -name '*_fuzz' -perm -u+x | sort); do
+  for target in $(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do
     name=$(basename "$target")
     seeds=$(find . -path ./build -prune -o -type d -name "${name}_seeds" -print | head -n 1)
     corpus=$(mktemp -d)
