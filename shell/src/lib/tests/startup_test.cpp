@@ -23,8 +23,9 @@ struct Outcome {
   std::string err;
 };
 
-// Runs the probe with the fault and waits for it to end.
-Outcome run_probe(const std::string& fault) {
+// Runs the probe with the fault and waits for it to end; extra_env is added to this process's
+// environment for the probe.
+Outcome run_probe(const std::string& fault, const std::vector<std::string>& extra_env = {}) {
   TempDir dir;
   std::string out = (dir.path() / "out").string();
   std::string err = (dir.path() / "err").string();
@@ -34,8 +35,13 @@ Outcome run_probe(const std::string& fault) {
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::string program = BM_STARTUP_PROBE;
   std::vector<char*> argv = {program.data(), const_cast<char*>(fault.c_str()), nullptr};
+  std::vector<std::string> env_texts = extra_env;
+  std::vector<char*> env;
+  for (std::string& text : env_texts) env.push_back(text.data());
+  for (char** entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
+  env.push_back(nullptr);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   Outcome outcome;
   if (spawned != 0) {
@@ -91,6 +97,22 @@ TEST(Startup, failing_setup_hook_stops_with_the_frameworks_setup_message_only) {
             std::string::npos)
       << outcome.err;
   EXPECT_EQ(outcome.err.find("Brindlemoor konnte nicht gestartet werden"), std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(outcome.out, "windows:\n");
+}
+
+TEST(Startup, refused_start_up_thread_stops_with_the_thread_message_and_the_os_error) {
+  // The leak checker needs a thread of its own at exit, which the probe cannot have.
+  Outcome outcome = run_probe("thread-refused", {"ASAN_OPTIONS=detect_leaks=0"});
+
+  EXPECT_EQ(outcome.exit_code, 101);
+  EXPECT_TRUE(outcome.err.starts_with("thread 'main' panicked at shell/src/lib/app/run.cpp:"))
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("\nunable to create thread with 8MiB stack: Os { code: 11, message: "
+                             "\"Resource temporarily unavailable\" }\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(outcome.err.find("the generated application context"), std::string::npos)
       << outcome.err;
   EXPECT_EQ(outcome.out, "windows:\n");
 }
