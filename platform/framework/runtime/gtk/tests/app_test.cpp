@@ -25,6 +25,7 @@
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
 
@@ -455,18 +456,6 @@ int main(int argc, char** argv) {
   add_menu_event_handler(builder, [](const ApplicationHandle&, const MenuEvent& event) {
     world().seen.add("menu", event.id);
   });
-  set_setup_hook(builder, [](ApplicationHandle& app) -> Result<void> {
-    auto made = setup(app);
-    if (!made) return made;
-    // The tests run beside the loop; their result is the process's exit code.
-    std::thread([app] {
-      int failed = RUN_ALL_TESTS();
-      std::filesystem::remove_all(world().folder);
-      exit_app(app, failed);
-    }).detach();
-    return {};
-  });
-
   Context context;
   context.config.product_name = "Brindlemoor";
   context.config.version = "0.4.4";
@@ -476,10 +465,5 @@ int main(int argc, char** argv) {
       {"/index.html", kIndexPage}, {"/frame.html", kFramePage}});
   context.page_api_scripts = page_api_scripts();
   context.access = listen_grant_for_local_page();
-  auto app = build_app(std::move(builder), std::move(context));
-  if (!app) {
-    std::fprintf(stderr, "cannot build the application: %s\n", app.error().debug_text().c_str());
-    return 1;
-  }
-  run_app(std::move(app).value());
+  return run_tests_beside_loop(std::move(builder), std::move(context), setup, shared.folder);
 }

@@ -22,6 +22,7 @@
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/pointer_click.h"
+#include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
 #include "shell/src/lib/app/app_state.h"
@@ -288,6 +289,21 @@ TEST(PagesGtk, viewer_window_closes_itself_after_a_download) {
   EXPECT_TRUE(window_exists("main"));
 }
 
+// The main window with one instance web view of the test site filling it.
+fw::Result<void> setup(fw::ApplicationHandle& app) {
+  auto description = fw::describe_window(app, "main");
+  fw::set_window_title(description, kMainTitle);
+  fw::set_window_inner_size(description, 1000, 700);
+  auto window = fw::build_window(std::move(description));
+  if (!window) return base::unexpected(window.error());
+  auto instance = url::url_parse(world().server->origin() + "/").value();
+  auto made = fw::add_child_webview(*window, instance_webview_builder(app, instance, "inst-t"),
+                                    {0, 0}, {1000, 700});
+  if (!made) return base::unexpected(made.error());
+  world().app = app;
+  return {};
+}
+
 }  // namespace
 }  // namespace brindlemoor
 
@@ -329,36 +345,12 @@ int main(int argc, char** argv) {
   fw::AppBuilder builder = fw::new_app_builder(shared.runtime);
   fw::register_plugin(builder, fw::opener_plugin());
   fw::manage_state<AppState>(builder);
-  fw::set_setup_hook(builder, [](fw::ApplicationHandle& app) -> fw::Result<void> {
-    auto description = fw::describe_window(app, "main");
-    fw::set_window_title(description, kMainTitle);
-    fw::set_window_inner_size(description, 1000, 700);
-    auto window = fw::build_window(std::move(description));
-    if (!window) return base::unexpected(window.error());
-    auto instance = url::url_parse(world().server->origin() + "/").value();
-    auto made = fw::add_child_webview(*window, instance_webview_builder(app, instance, "inst-t"),
-                                      {0, 0}, {1000, 700});
-    if (!made) return base::unexpected(made.error());
-    world().app = app;
-    // The tests run beside the loop; their result is the process's exit code.
-    std::thread([app] {
-      int failed = RUN_ALL_TESTS();
-      std::filesystem::remove_all(world().folder);
-      fw::exit_app(app, failed);
-    }).detach();
-    return {};
-  });
-
   fw::Context context;
   context.config.product_name = "Brindlemoor";
   context.config.version = "0.4.4";
   context.config.identifier = "de.brindlemoor.pages-gtk-test";
   context.package_info.name = "Brindlemoor";
   context.page_api_scripts = fw::page_api_scripts();
-  auto app = fw::build_app(std::move(builder), std::move(context));
-  if (!app) {
-    std::fprintf(stderr, "cannot build the application: %s\n", app.error().debug_text().c_str());
-    return 1;
-  }
-  fw::run_app(std::move(app).value());
+  return fw::gtk::testing::run_tests_beside_loop(std::move(builder), std::move(context), setup,
+                                                 shared.folder);
 }

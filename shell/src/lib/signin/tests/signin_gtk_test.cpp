@@ -5,12 +5,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include "platform/framework/opener.h"
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
+#include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
 #include "shell/src/lib/signin/callback_response.h"
@@ -141,25 +140,10 @@ int main(int argc, char** argv) {
   }});
   fw::AppBuilder builder = fw::new_app_builder(runtime);
   fw::register_plugin(builder, fw::opener_plugin());
-  fw::set_setup_hook(builder, [](fw::ApplicationHandle& app) -> fw::Result<void> {
-    auto made = setup(app);
-    if (!made) return made;
-    std::thread([app] {
-      const int failed = RUN_ALL_TESTS();
-      std::filesystem::remove_all(world().folder);
-      fw::exit_app(app, failed);
-    }).detach();
-    return {};
-  });
-
   fw::Context context;
   context.config.product_name = "Brindlemoor";
   context.config.version = "0.4.4";
   context.config.identifier = "de.brindlemoor.signin-gtk-test";
-  auto app = fw::build_app(std::move(builder), std::move(context));
-  if (!app) {
-    std::fprintf(stderr, "cannot build the application: %s\n", app.error().debug_text().c_str());
-    return 1;
-  }
-  fw::run_app(std::move(app).value());
+  return fw::gtk::testing::run_tests_beside_loop(std::move(builder), std::move(context), setup,
+                                                 shared.folder);
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+// For test programs whose tests drive one running application: the application owns the main
+// thread and its loop, and the tests run on a thread of their own beside it.
+
+#include <filesystem>
+
+#include "platform/framework/app.h"
+#include "platform/framework/context.h"
+
+namespace fw::gtk::testing {
+
+// Builds the application and runs it on the calling (main) thread. The setup hook runs `setup`;
+// when that succeeds, the tests that the command line selects start on a thread of their own, and
+// when they end `folder` is removed and the application exits with their result. Call after
+// ::testing::InitGoogleTest. Returns only when the application cannot be built: 1, after a line
+// on standard error. A failing `setup` ends the process as any failing setup hook does.
+int run_tests_beside_loop(AppBuilder builder, Context context, SetupHook setup,
+                          std::filesystem::path folder);
+
+}  // namespace fw::gtk::testing
