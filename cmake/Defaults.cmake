@@ -48,8 +48,7 @@ function(bm_test name)
   add_executable(${name} ${ARG_SOURCES})
   bm_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE BM_SHARED_DIR="${BM_SHARED_DIR}"
-                             BM_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE BM_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(labels unit)
   set(timeout 120)
   if(ARG_GUI)
@@ -84,7 +83,6 @@ function(bm_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   bm_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  target_compile_definitions(${name} PRIVATE BM_SHARED_DIR="${BM_SHARED_DIR}")
 endfunction()
 
 # bm_embed_scripts(<target> INCLUDE <path> SCRIPTS <file.js> ...): page scripts kept beside the
