@@ -16,6 +16,7 @@
 #include "platform/framework/runtime/gtk/tests/one_test_per_process.h"
 #include "shell/config/app_context.h"
 #include "shell/src/lib/app/run.h"
+#include "shell/tests/helper_processes.h"
 
 #include "embedded/brindlemoor_assets.h"
 
@@ -71,33 +72,6 @@ int run_one_test(int, char**) {
   state.prepare(test.substr(0, test.find('.')), state.config_dir);
   run_application(fw::gtk::testing::observed_gtk_runtime(start_tests),
                   [] { return build_app_context(embedded::brindlemoor_assets()); });
-}
-
-// Waits for the program's process and then for the engine's helper processes, which this process
-// inherits as their subreaper when the program ends (they write into the data folder until they
-// are gone). Returns the program's exit code.
-int wait_for_program_and_helpers(pid_t program) {
-  using namespace std::chrono_literals;
-  int code = 1;
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  while (true) {
-    int status = 0;
-    pid_t ended = ::waitpid(-1, &status, deadline ? WNOHANG : 0);
-    if (ended < 0) break;  // no process left
-    if (ended == 0) {
-      if (std::chrono::steady_clock::now() > *deadline) break;
-      std::this_thread::sleep_for(50ms);
-      continue;
-    }
-    if (ended != program) continue;
-    if (WIFEXITED(status)) {
-      code = WEXITSTATUS(status);
-    } else {
-      std::fprintf(stderr, "the program ended by signal %d\n", WTERMSIG(status));
-    }
-    deadline = std::chrono::steady_clock::now() + 10s;
-  }
-  return code;
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#include "shell/tests/program_process.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "shell/tests/helper_processes.h"
+
+extern char** environ;
+
+namespace brindlemoor::testing {
+
+ProgramProcess::ProgramProcess(const ProgramStart& start) {
+  char pattern[] = "/tmp/brindlemoor-program-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    ADD_FAILURE() << "no temporary folder";
+    return;
+  }
+  folder_ = pattern;
+  std::map<std::string, std::string> variables = {
+      {"HOME", folder_ / "home"},
+      {"XDG_CONFIG_HOME", folder_ / "config-home"},
+      {"XDG_DATA_HOME", folder_ / "data-home"},
+      {"XDG_CACHE_HOME", folder_ / "cache-home"},
+      {"XDG_STATE_HOME", folder_ / "state-home"},
+      {"XDG_RUNTIME_DIR", folder_ / "runtime"},
+      {"BRINDLEMOOR_CONFIG_DIR", folder_ / "config"},
+      {"BRINDLEMOOR_UPDATE_URL", ""},
+  };
+  for (const auto& [name, value] : variables) {
+    if (name.starts_with("XDG_") || name == "HOME") std::filesystem::create_directories(value);
+  }
+  std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
+  for (const auto& [name, value] : start.environment) variables[name] = value;
+
+  std::vector<std::string> texts;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (!variables.contains(text.substr(0, text.find('=')))) texts.push_back(text);
+  }
+  for (const auto& [name, value] : variables) texts.push_back(name + "=" + value);
+  std::vector<char*> env;
+  for (std::string& text : texts) env.push_back(text.data());
+  env.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string output = (folder_ / "stdout").string();
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  for (int fd : start.closed_descriptors) posix_spawn_file_actions_addclose(&actions, fd);
+  std::string program = BM_PROGRAM;
+  std::vector<char*> argv = {program.data(), nullptr};
+  // The engine's helpers outlive the program by a moment; they become this process's children.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const int failed =
+      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    pid_ = -1;
+  }
+}
+
+ProgramProcess::~ProgramProcess() {
+  stop();
+  std::error_code ignored;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
+
+bool ProgramProcess::running() const {
+  if (pid_ <= 0) return false;
+  siginfo_t info{};
+  return ::waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+std::string ProgramProcess::descriptor_target(int fd) const {
+  std::error_code error;
+  const auto target = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd), error);
+  return error ? std::string() : target.string();
+}
+
+std::string ProgramProcess::standard_output() const {
+  std::ifstream in(folder_ / "stdout", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ProgramProcess::stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  (void)wait_for_program_and_helpers(pid_);
+  pid_ = -1;
+}
+
+}  // namespace brindlemoor::testing
