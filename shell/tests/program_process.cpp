@@ -1,49 +1,32 @@
 #include "shell/tests/program_process.h"
 
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <optional>
-#include <thread>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "shell/tests/helper_processes.h"
 
 extern char** environ;
 
 namespace brindlemoor::testing {
 
 ProgramProcess::ProgramProcess(const ProgramStart& start) {
-  char pattern[] = "/tmp/brindlemoor-program-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) {
+  // Inside the scratch folder, whose TMPDIR this is.
+  std::string pattern = (std::filesystem::temp_directory_path() / "program-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "no temporary folder";
     return;
   }
   folder_ = pattern;
   std::map<std::string, std::string> variables = {
-      {"HOME", folder_ / "home"},
-      {"XDG_CONFIG_HOME", folder_ / "config-home"},
-      {"XDG_DATA_HOME", folder_ / "data-home"},
-      {"XDG_CACHE_HOME", folder_ / "cache-home"},
-      {"XDG_STATE_HOME", folder_ / "state-home"},
-      {"XDG_RUNTIME_DIR", folder_ / "runtime"},
       {"BRINDLEMOOR_CONFIG_DIR", folder_ / "config"},
       {"BRINDLEMOOR_UPDATE_URL", ""},
   };
-  for (const auto& [name, value] : variables) {
-    if (name.starts_with("XDG_") || name == "HOME") std::filesystem::create_directories(value);
-  }
-  std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
   for (const auto& [name, value] : start.environment) variables[name] = value;
-
   std::vector<std::string> texts;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -61,15 +44,11 @@ ProgramProcess::ProgramProcess(const ProgramStart& start) {
   for (int fd : start.closed_descriptors) posix_spawn_file_actions_addclose(&actions, fd);
   std::string program = BM_PROGRAM;
   std::vector<char*> argv = {program.data(), nullptr};
-  // The engine's helpers outlive the program by a moment; they become this process's children.
-  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  const int failed =
-      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
+  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) {
     ADD_FAILURE() << "cannot start " << program;
     pid_ = -1;
   }
+  posix_spawn_file_actions_destroy(&actions);
 }
 
 ProgramProcess::~ProgramProcess() {
@@ -99,7 +78,7 @@ std::string ProgramProcess::standard_output() const {
 void ProgramProcess::stop() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
-  (void)wait_for_program_and_helpers(pid_);
+  ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The built program itself (its own main) in a child process under the test's X display, with
-// every folder it could write to inside a fresh temporary folder. For what only the real entry
-// shows: the descriptors it starts with. The folder goes when the object goes, after the program
-// and the engine's helper processes have ended.
+// The built program itself (its own main) in a child process under the test's X display. The test
+// program runs in a scratch folder (framework_gtk_test_main), so the program's folders lie inside
+// it; the store folder is a fresh one and the update endpoint the empty text unless the start
+// names others.
 
 #include <filesystem>
 #include <map>
@@ -22,18 +22,17 @@ struct ProgramStart {
 class ProgramProcess {
  public:
   explicit ProgramProcess(const ProgramStart& start);
-  ~ProgramProcess();
+  ~ProgramProcess();  // stops the program and removes its store folder
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
 
-  pid_t pid() const { return pid_; }
   bool running() const;
   // Where the program's descriptor points ("/dev/null", "anon_inode:[eventfd]", …); empty when
   // it is closed.
   std::string descriptor_target(int fd) const;
   // What the program wrote to its standard output (a file in the folder).
   std::string standard_output() const;
-  // Ends the program (SIGTERM) and waits for it and its helper processes.
+  // Ends the program (SIGTERM) and waits for it; its engine helpers are the scratch folder's.
   void stop();
 
  private:

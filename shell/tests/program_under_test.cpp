@@ -12,7 +12,6 @@
 #include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "shell/config/app_context.h"
 #include "shell/src/lib/app/run.h"
-#include "shell/tests/helper_processes.h"
 
 #include "embedded/brindlemoor_assets.h"
 
