@@ -1,7 +1,9 @@
 #include "platform/framework/runtime/gtk/tests/pointer_click.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -43,6 +45,38 @@ Window find_window(Display* display, Window window, std::string_view title) {
   return found;
 }
 
+// The child of the root window that holds `window` (the window itself, or a frame around it).
+Window top_level_of(Display* display, Window window) {
+  while (true) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+// The viewable child of the root window that is topmost at the screen point; 0 when none is.
+Window topmost_at(Display* display, Window root, int x, int y) {
+  Window ignored = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &ignored, &ignored, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = count; i > 0 && found == 0; --i) {  // topmost first
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, children[i - 1], &a) != 0 && a.map_state == IsViewable &&
+        x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height) {
+      found = children[i - 1];
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
 }  // namespace
 
 bool click_in_window(std::string_view title, int x, int y, ClickModifier modifier, Button button) {
@@ -57,6 +91,13 @@ bool click_in_window(std::string_view title, int x, int y, ClickModifier modifie
   int screen_y = 0;
   Window child = 0;
   XTranslateCoordinates(display, window, root, x, y, &screen_x, &screen_y, &child);
+  // A window that goes away (a closed viewer, say) may still cover the point for a moment.
+  Window top_level = top_level_of(display, window);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (topmost_at(display, root, screen_x, screen_y) != top_level) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   KeyCode held = 0;
   if (modifier == ClickModifier::Ctrl) held = XKeysymToKeycode(display, XK_Control_L);
   if (modifier == ClickModifier::Shift) held = XKeysymToKeycode(display, XK_Shift_L);
