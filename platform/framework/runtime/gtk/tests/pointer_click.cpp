@@ -29,20 +29,25 @@ bool has_title(Display* display, Window window, std::string_view title) {
          attributes.map_state == IsViewable;
 }
 
+// The first child of `window`, topmost first, for which `pick` gives a window other than 0; 0 when
+// there is none.
+template <class Pick>
+Window first_child(Display* display, Window window, Pick pick) {
+  Window ignored = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &ignored, &ignored, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = count; i > 0 && found == 0; --i) found = pick(children[i - 1]);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
 // Depth first below `window`; 0 when none has the title.
 Window find_window(Display* display, Window window, std::string_view title) {
   if (has_title(display, window, title)) return window;
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = count; i > 0 && found == 0; --i) {  // topmost first
-    found = find_window(display, children[i - 1], title);
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+  return first_child(display, window,
+                     [&](Window child) { return find_window(display, child, title); });
 }
 
 // The child of the root window that holds `window` (the window itself, or a frame around it).
@@ -61,20 +66,12 @@ Window top_level_of(Display* display, Window window) {
 
 // The viewable child of the root window that is topmost at the screen point; 0 when none is.
 Window topmost_at(Display* display, Window root, int x, int y) {
-  Window ignored = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, root, &ignored, &ignored, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = count; i > 0 && found == 0; --i) {  // topmost first
+  return first_child(display, root, [&](Window child) -> Window {
     XWindowAttributes a;
-    if (XGetWindowAttributes(display, children[i - 1], &a) != 0 && a.map_state == IsViewable &&
-        x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height) {
-      found = children[i - 1];
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+    bool shows_point = XGetWindowAttributes(display, child, &a) != 0 && a.map_state == IsViewable &&
+                       x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+    return shows_point ? child : 0;
+  });
 }
 
 }  // namespace
