@@ -257,10 +257,11 @@ TEST(StoreFile, store_file_the_user_may_not_write_is_left_with_its_content_mode_
       save_store(dir.path(), Store{});
     });
     const struct stat after = stat_of(file);
-    EXPECT_EQ(read_file(file), stored) << row.name;
     EXPECT_EQ(after.st_ino, before.st_ino) << row.name;
     EXPECT_EQ(after.st_mode, before.st_mode) << row.name;
     EXPECT_EQ(after.st_uid, before.st_uid) << row.name;
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);  // to read it as the user it belongs to
+    EXPECT_EQ(read_file(file), stored) << row.name;
     EXPECT_EQ(list_dir(dir.path()), std::set<std::string>{"instances.json"}) << row.name;
   }
 }
