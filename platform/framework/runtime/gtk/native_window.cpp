@@ -84,6 +84,19 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// Keys go to the focused web view first, so that a page sees Ctrl+Z, Ctrl+C and the like before
+// the menu does. The engine hands a key that the page did not consume back to this window, and on
+// that second round the web view lets it pass: then the window's shortcuts and mnemonics run, and
+// its key bindings. GTK's own handler is never called: it tries the shortcuts first, and after a
+// propagation it would hand the key to the web view again, which would return it once more.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  GtkWindow* window = GTK_WINDOW(widget);
+  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  if (gtk_window_activate_key(window, event)) return TRUE;
+  gtk_bindings_activate_event(G_OBJECT(window), event);
+  return TRUE;
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto& window = *static_cast<NativeWindow*>(data);
   send_window_event(window, {.kind = WindowEvent::Kind::CloseRequested, .size = window.last_size});
@@ -178,6 +191,7 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& descriptio
   g_signal_connect(window.window, "configure-event", G_CALLBACK(on_configure), &window);
   g_signal_connect(window.window, "focus-in-event", G_CALLBACK(on_focus_in), &window);
   g_signal_connect(window.window, "focus-out-event", G_CALLBACK(on_focus_out), &window);
+  g_signal_connect(window.window, "key-press-event", G_CALLBACK(on_key_press), &window);
   g_signal_connect(window.window, "delete-event", G_CALLBACK(on_delete), &window);
   g_signal_connect(window.window, "destroy", G_CALLBACK(on_destroy), &window);
   windows_.emplace(id, std::move(owned));
