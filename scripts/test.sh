@@ -14,7 +14,7 @@ cmake --build build/test -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export UBSAN_OPTIONS=suppressions=$PWD/scripts/ubsan.supp:print_stacktrace=1:halt_on_error=1
 
 ctest --test-dir build/test -L unit --output-on-failure -j "$jobs"
 # Real windows share one X server; they run one program at a time so that focus is theirs.

@@ -14,6 +14,7 @@
 #include "platform/base/panic.h"
 #include "platform/framework/runtime/gtk/tests/observed_runtime.h"
 #include "platform/framework/runtime/gtk/tests/one_test_per_process.h"
+#include "platform/framework/runtime/gtk/tests/session_bus.h"
 #include "shell/config/app_context.h"
 #include "shell/src/lib/app/run.h"
 
@@ -75,8 +76,8 @@ int run_one_test(int, char**) {
 
 // Waits for the program's process and then for the engine's helper processes, which this process
 // inherits as their subreaper when the program ends (they write into the data folder until they
-// are gone). Returns the program's exit code.
-int wait_for_program_and_helpers(pid_t program) {
+// are gone). `on_program_end` runs once the program has ended. Returns the program's exit code.
+int wait_for_program_and_helpers(pid_t program, const std::function<void()>& on_program_end) {
   using namespace std::chrono_literals;
   int code = 1;
   std::optional<std::chrono::steady_clock::time_point> deadline;
@@ -95,6 +96,7 @@ int wait_for_program_and_helpers(pid_t program) {
     } else {
       std::fprintf(stderr, "the program ended by signal %d\n", WTERMSIG(status));
     }
+    on_program_end();
     deadline = std::chrono::steady_clock::now() + 10s;
   }
   return code;
@@ -102,7 +104,8 @@ int wait_for_program_and_helpers(pid_t program) {
 
 }  // namespace
 
-int run_program_tests(int argc, char** argv, StartPreparation prepare) {
+int run_program_tests(int argc, char** argv, StartPreparation prepare,
+                      SessionBusChoice on_session_bus) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (!fw::gtk::testing::single_selected_test()) {
@@ -115,6 +118,21 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare) {
   std::filesystem::remove_all(state.folder);
   state.config_dir = state.folder / "config";
   point_folders_into(state.folder);
+  std::string test = *fw::gtk::testing::single_selected_test();
+  std::optional<fw::gtk::testing::PrivateSessionBus> bus;
+  if (on_session_bus(test.substr(0, test.find('.')))) {
+    auto started_bus = fw::gtk::testing::PrivateSessionBus::start(state.folder);
+    if (!started_bus) {
+      std::fprintf(stderr, "no private session bus: %s\n", started_bus.error().c_str());
+      std::filesystem::remove_all(state.folder);
+      return 1;
+    }
+    bus.emplace(std::move(started_bus).value());
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
+  } else {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS",
+             fw::gtk::testing::no_session_bus_address(state.folder).c_str(), 1);
+  }
 
   // The program runs in a child process; this one removes the folder once nothing writes to it.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -124,7 +142,9 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare) {
     // As the program's own main: a panic on the loop thread is reported and ends with 101.
     std::exit(base::run_main(&run_one_test, argc, argv));
   }
-  int code = wait_for_program_and_helpers(program);
+  int code = wait_for_program_and_helpers(program, [&] {
+    if (bus) bus->stop();
+  });
   std::error_code ignored;
   std::filesystem::remove_all(state.folder, ignored);
   return code;
@@ -133,6 +153,8 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare) {
 const fw::ApplicationHandle& program() { return *started().app; }
 
 const std::filesystem::path& config_dir() { return started().config_dir; }
+
+std::filesystem::path test_folder() { return started().folder; }
 
 std::filesystem::path keep_folder() {
   std::filesystem::path folder = std::filesystem::path(BM_BINARY_DIR) / "window-test-pictures";

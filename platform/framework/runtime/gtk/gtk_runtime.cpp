@@ -57,6 +57,10 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return base::unexpected(Error{ErrorKind::Refused, "cannot open the display"});
   }
+  claim_ = std::make_unique<SessionClaim>(context.config.identifier);
+  // A copy that hands over in `run` needs no engine.
+  if (claim_->held_elsewhere()) return {};
+  claim_->on_later_start([this] { bring_first_window_forward(); });
   auto made = make_web_context(*this, context);
   if (!made) return base::unexpected(std::move(made).error());
   web_context_ = *made;
@@ -79,6 +83,12 @@ int GtkRuntime::run(RuntimeHost& host) {
     loop_state_ = LoopState::Running;
     exit_before_start = exit_code_.has_value();
   }
+  if (claim_ && claim_->held_elsewhere()) {
+    // Another copy runs in this session: it comes forward, and this one ends without a window.
+    claim_->hand_over();
+    end_loop();
+    return 0;
+  }
   host_ = &host;
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
@@ -88,6 +98,7 @@ int GtkRuntime::run(RuntimeHost& host) {
       },
       this, nullptr);
   if (!exit_before_start) g_main_loop_run(loop_);
+  if (claim_) claim_->release();
   end_loop();
   host_ = nullptr;
   if (failure_) std::rethrow_exception(failure_);
@@ -170,6 +181,16 @@ void GtkRuntime::keep_failure(std::exception_ptr failure) {
     quitting_ = true;
   }
   g_main_loop_quit(loop_);
+}
+
+void GtkRuntime::bring_first_window_forward() {
+  for (auto& [id, window] : windows_) {
+    if (window->closing) continue;
+    // GtkApplication has taken the later start's launch feedback id, whose time lets the window
+    // take the focus under a window manager that guards against focus stealing.
+    gtk_window_present(window->window);
+    return;
+  }
 }
 
 NativeWindow* GtkRuntime::find_window(WindowId id) {
