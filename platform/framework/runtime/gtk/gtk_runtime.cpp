@@ -1,5 +1,6 @@
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "platform/base/panic.h"
@@ -64,7 +65,8 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   auto made = make_web_context(*this, context);
   if (!made) return base::unexpected(std::move(made).error());
   web_context_ = *made;
-  settings_ = make_web_settings();
+  settings_ = make_web_settings(
+      compositing_for(kDrmDeviceFolder, std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE")));
   if (context.default_window_icon) {
     if (GdkPixbuf* icon = pixbuf_of(*context.default_window_icon)) {
       gtk_window_set_default_icon(icon);

@@ -12,6 +12,9 @@
 // the front and returns 0 at once, without calling on_ready (no setup, no window, no engine). The
 // copy that holds the claim gives it back as soon as its loop has ended. Without a session bus
 // every copy runs on its own.
+//
+// The engine composites on the GPU where the machine has a render node that the user may open
+// (compositing.h); elsewhere, and when WEBKIT_DISABLE_COMPOSITING_MODE says so, it never does.
 
 #include <functional>
 #include <memory>
