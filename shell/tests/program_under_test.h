@@ -9,14 +9,14 @@
 // test's suite names the situation it starts from: before the program starts, the test program's
 // preparation writes the store folder for that suite (a first start writes nothing).
 //
-// Folders: BRINDLEMOOR_CONFIG_DIR, HOME and the XDG folders point into a fresh temporary folder
-// per test; the update endpoint is set to the empty text, so no check ever leaves the machine. The
-// program runs in a child process, and the test program removes the folder after it and the
-// engine's helper processes have ended.
+// Folders: each test runs in a scratch folder of its own (scratch_folder.h), which goes once the
+// program and the engine's helper processes have ended; HOME, the XDG folders and
+// BRINDLEMOOR_CONFIG_DIR point into it. The update endpoint is set to the empty text, so no check
+// ever leaves the machine.
 //
 // Session bus: the program runs without one (a copy on a bus would hand over to any other copy
-// there, a test's or the user's), unless the suite asks for a private bus of its own, which the
-// test program ends after the program.
+// there, a test's or the user's), unless the suite asks for a private bus of its own, which lives
+// as long as the program.
 
 #include <filesystem>
 #include <functional>
@@ -41,8 +41,6 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare,
 const fw::ApplicationHandle& program();
 // The store folder the program was started with (BRINDLEMOOR_CONFIG_DIR).
 const std::filesystem::path& config_dir();
-// The test's fresh folder, which holds the store folder and the XDG folders; removed after the run.
-std::filesystem::path test_folder();
 // A folder in the build tree for what a failed test leaves for a person to look at (pictures of
 // the window); kept after the run.
 std::filesystem::path keep_folder();

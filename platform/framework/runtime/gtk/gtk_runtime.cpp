@@ -188,9 +188,8 @@ void GtkRuntime::keep_failure(std::exception_ptr failure) {
 void GtkRuntime::bring_first_window_forward() {
   for (auto& [id, window] : windows_) {
     if (window->closing) continue;
-    // GtkApplication has taken the later start's launch feedback id, whose time lets the window
-    // take the focus under a window manager that guards against focus stealing.
-    gtk_window_present(window->window);
+    // Starting the program again is the user's request for its window, as a focus request is.
+    (void)focus_window(id);
     return;
   }
 }

@@ -1,17 +1,13 @@
 #include "platform/framework/runtime/gtk/tests/session_bus.h"
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fw::gtk::testing {
 namespace {
@@ -53,51 +49,33 @@ std::string read_address(int fd) {
 
 }  // namespace
 
-base::Result<PrivateSessionBus, std::string> PrivateSessionBus::start(
+base::Result<std::string, std::string> start_private_session_bus(
     const std::filesystem::path& folder) {
   std::filesystem::path config = folder / "session-bus.conf";
   std::ofstream(config) << configuration(folder / "session-bus");
-
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return base::unexpected(std::string("no pipe"));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
   std::string config_argument = "--config-file=" + config.string();
   const char* argv[] = {"dbus-daemon", "--nofork", "--print-address=3", config_argument.c_str(),
                         nullptr};
-  pid_t daemon = -1;
-  int spawned =
-      ::posix_spawnp(&daemon, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
+
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return base::unexpected(std::string("no pipe"));
+  pid_t parent = ::getpid();
+  pid_t daemon = ::fork();
+  if (daemon == 0) {
+    // Only calls that are safe between fork and exec from here on.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    ::dup2(pipe_ends[1], 3);  // the copy keeps no close-on-exec flag
+    ::execvp(argv[0], const_cast<char**>(argv));
+    ::_exit(127);
+  }
   ::close(pipe_ends[1]);
-  if (spawned != 0) {
-    ::close(pipe_ends[0]);
-    return base::unexpected(std::string("cannot start dbus-daemon (is it installed?)"));
-  }
-  std::string address = read_address(pipe_ends[0]);
+  std::string address = daemon > 0 ? read_address(pipe_ends[0]) : std::string();
   ::close(pipe_ends[0]);
-  PrivateSessionBus bus(daemon, address);
-  if (address.empty()) return base::unexpected(std::string("dbus-daemon named no address"));
-  return bus;
-}
-
-PrivateSessionBus::PrivateSessionBus(pid_t daemon, std::string address)
-    : daemon_(daemon), address_(std::move(address)) {}
-
-PrivateSessionBus::PrivateSessionBus(PrivateSessionBus&& other) noexcept
-    : daemon_(other.daemon_), address_(std::move(other.address_)) {
-  other.daemon_ = -1;
-}
-
-PrivateSessionBus::~PrivateSessionBus() { stop(); }
-
-void PrivateSessionBus::stop() {
-  if (daemon_ <= 0) return;
-  ::kill(daemon_, SIGTERM);
-  while (::waitpid(daemon_, nullptr, 0) < 0 && errno == EINTR) {
+  if (address.empty()) {
+    return base::unexpected(std::string("dbus-daemon did not start (is it installed?)"));
   }
-  daemon_ = -1;
+  return address;
 }
 
 std::string no_session_bus_address(const std::filesystem::path& folder) {

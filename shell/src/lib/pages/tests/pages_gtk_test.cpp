@@ -22,6 +22,7 @@
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/pointer_click.h"
+#include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
@@ -313,8 +314,7 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
   World& shared = world();
-  shared.folder =
-      std::filesystem::temp_directory_path() / ("bm-pages-gtk-" + std::to_string(::getpid()));
+  shared.folder = fw::gtk::testing::enter_scratch_folder();
   std::filesystem::create_directories(shared.folder / "config");
   std::filesystem::create_directories(downloads());
   {
