@@ -7,6 +7,10 @@
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/menu_bar.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 namespace fw::gtk {
 
 namespace {
@@ -25,6 +29,19 @@ PhysicalSize physical_size(const NativeWindow& window) {
 
 double scale_of(const NativeWindow& window) {
   return gtk_widget_get_scale_factor(GTK_WIDGET(window.window));
+}
+
+// The time a focus request carries. A window manager that prevents focus stealing grants the focus
+// only to a request newer than the user's last action in another window; without a time GTK sends
+// that of the user's last event in this program (or none), and the manager then only marks the
+// window as wanting attention. On X11 the server's current time is the time of the request; other
+// backends (Wayland's activation) take the request's own moment themselves.
+guint32 focus_request_time(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+  if (native != nullptr && GDK_IS_X11_WINDOW(native)) return gdk_x11_get_server_time(native);
+#endif
+  return GDK_CURRENT_TIME;
 }
 
 void send_window_event(NativeWindow& window, WindowEvent event) {
@@ -257,7 +274,7 @@ Result<double> GtkRuntime::window_scale_factor(WindowId id) {
 Result<void> GtkRuntime::focus_window(WindowId id) {
   NativeWindow* window = find_window(id);
   if (window == nullptr) return base::unexpected(window_not_found());
-  gtk_window_present(window->window);
+  gtk_window_present_with_time(window->window, focus_request_time(window->window));
   return {};
 }
 
