@@ -88,7 +88,7 @@ class CurlHttpClient final : public HttpClient {
     // 0 would mean no limit at all.
     curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max<std::int64_t>(request.time_limit.count(), 1)));
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME,
                      static_cast<long>(limits.low_speed_time.count()));

@@ -21,11 +21,13 @@ namespace updater {
 // The product token the facility sends as its user agent.
 inline constexpr std::string_view kUserAgent = "brindlemoor-updater/1.0.0";
 
-// The waits that the client bounds beside each request's own time limit.
+// When the client gives up on a silent peer.
 struct TransferLimits {
-  std::chrono::milliseconds connect = std::chrono::seconds(30);
-  long low_speed_bytes = 1;                                        // per second …
-  std::chrono::seconds low_speed_time = std::chrono::seconds(60);  // … for this long aborts
+  std::chrono::seconds connect{30};         // name resolution, TCP and TLS handshakes together
+  long low_speed_bytes = 1;                 // a transfer slower than this many bytes per second …
+  std::chrono::seconds low_speed_time{60};  // … for this long in a row is aborted
+
+  friend bool operator==(const TransferLimits&, const TransferLimits&) = default;
 };
 
 struct CurlClientOptions {
@@ -33,7 +35,7 @@ struct CurlClientOptions {
   // test can talk to a local server with a certificate of its own. Not reachable from the
   // program's configuration.
   std::optional<std::string> ca_file_for_tests;
-  // Only tests shorten them, to see a silent server cut off without waiting a minute.
+  // The program keeps these; tests shorten them to see a silent peer given up on.
   TransferLimits limits;
 };
 

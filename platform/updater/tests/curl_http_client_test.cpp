@@ -1,13 +1,23 @@
-// The real HTTP client against a local HTTPS server whose certificate only the test trusts.
+// The real HTTP client against a local HTTPS server whose certificate only the test trusts, and
+// against a loopback peer that falls silent.
 
 #include "platform/updater/curl_http_client.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/updater/check_update.h"
 #include "platform/updater/download_and_install.h"
@@ -189,38 +199,124 @@ TEST_F(CurlHttpClientTest, a_body_sink_gets_every_piece_and_nothing_is_kept) {
             "request or response body error for url (" + request.url + ")");
 }
 
-TEST_F(CurlHttpClientTest, slow_and_silent_servers_are_cut_off_as_send_errors) {
+TEST_F(CurlHttpClientTest, a_trickling_server_is_cut_off_at_the_time_limit_as_a_send_error) {
   using namespace std::chrono_literals;
-  struct Row {
-    const char* name;
-    const char* path;
-    std::chrono::milliseconds time_limit;
-    TransferLimits limits;
-  };
-  // A server that sends a byte every 0.5 s keeps the low-speed limit content for ever; only the
-  // request's time limit ends it. One that sends nothing at all meets the low-speed limit.
-  const Row rows[] = {
-      {"trickling_within_the_low_speed_limit", "/trickle", 3s, TransferLimits{}},
-      {"silent_after_the_request", "/silent", 2min, TransferLimits{.low_speed_time = 2s}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    auto client = curl_http_client_factory(CurlClientOptions{server_->certificate(), row.limits})();
-    ASSERT_TRUE(client);
-    HttpRequest request{server_->url(row.path)};
-    request.time_limit = row.time_limit;
-    const auto began = std::chrono::steady_clock::now();
-    const auto response = (*client)->get(request);
-    const auto took = std::chrono::steady_clock::now() - began;
-    ASSERT_FALSE(response);
-    EXPECT_EQ(http_error_text(response.error()),
-              "error sending request for url (" + server_->url(row.path) + ")");
-    // Generous: the limits are seconds, a hanging request would take hours.
-    EXPECT_LT(took, 60s);
-    std::printf("%s: cut off after %lld ms\n", row.name,
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  // A byte every 0.5 s keeps the low-speed limit content for ever; only the request's time limit
+  // ends it.
+  HttpRequest request{server_->url("/trickle")};
+  request.time_limit = 3s;
+  const auto began = std::chrono::steady_clock::now();
+  const auto response = get(request);
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_FALSE(response);
+  EXPECT_EQ(http_error_text(response.error()),
+            "error sending request for url (" + server_->url("/trickle") + ")");
+  // Generous: the limit is seconds, the trickle would take over 8 minutes.
+  EXPECT_LT(took, 60s);
+  std::printf(
+      "trickling server cut off after %lld ms\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+// A loopback peer that takes one connection, reads the request, sends `opening` (which may be
+// nothing) and then says nothing more until it is destroyed.
+class SilentPeer {
+ public:
+  explicit SilentPeer(std::string opening) : opening_(std::move(opening)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(listener_, 1), 0);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
   }
+  ~SilentPeer() {
+    end();
+    ::close(listener_);
+  }
+  // Closes the connection (a waiting accept returns too); the client then sees the peer gone.
+  void end() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    ended_changed_.notify_all();
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+  }
+  SilentPeer(const SilentPeer&) = delete;
+  SilentPeer& operator=(const SilentPeer&) = delete;
+
+  std::string url(const std::string& scheme) const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_) + "/latest.json";
+  }
+
+ private:
+  void serve() {
+    const int connection = ::accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    char buffer[4096];
+    (void)::recv(connection, buffer, sizeof buffer, 0);  // the request, or a TLS greeting
+    if (!opening_.empty()) (void)::send(connection, opening_.data(), opening_.size(), 0);
+    std::unique_lock lock(mutex_);
+    ended_changed_.wait(lock, [this] { return ended_; });
+    ::close(connection);
+  }
+
+  std::string opening_;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable ended_changed_;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
+// Short limits, so that a silent peer is given up on within seconds.
+constexpr TransferLimits kShortLimits{std::chrono::seconds(1), 1, std::chrono::seconds(1)};
+
+// The request's result; fails the test when the client has not given up after 20 s, well below
+// the program's own limits, so that a client that ignores the short limits is caught.
+base::Result<HttpResponse, HttpError> get_from(SilentPeer& peer, const std::string& url) {
+  auto pending = std::async(std::launch::async, [url] {
+    auto client = curl_http_client_factory(CurlClientOptions{.limits = kShortLimits})();
+    EXPECT_TRUE(client);
+    return (*client)->get(HttpRequest{url});
+  });
+  if (pending.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the client did not give up on the silent peer";
+    peer.end();
+  }
+  return pending.get();
+}
+
+TEST(CurlTransferLimits, the_program_gives_up_connecting_after_30_s_and_on_a_stall_after_60_s) {
+  const TransferLimits limits = CurlClientOptions{}.limits;
+  EXPECT_EQ(limits.connect, std::chrono::seconds(30));
+  EXPECT_EQ(limits.low_speed_bytes, 1);
+  EXPECT_EQ(limits.low_speed_time, std::chrono::seconds(60));
+}
+
+TEST(CurlTransferLimits, a_peer_that_never_completes_the_handshake_is_a_send_error) {
+  SilentPeer peer("");
+  const auto response = get_from(peer, peer.url("https"));
+  ASSERT_FALSE(response);
+  EXPECT_EQ(http_error_text(response.error()),
+            "error sending request for url (" + peer.url("https") + ")");
+}
+
+TEST(CurlTransferLimits, a_body_that_stops_arriving_is_a_send_error) {
+  // A limit that strikes is a send error wherever it strikes, the body included: the check then
+  // says the exchange failed, not that the manifest could not be read.
+  SilentPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0");
+  const auto response = get_from(peer, peer.url("http"));
+  ASSERT_FALSE(response);
+  EXPECT_EQ(http_error_text(response.error()),
+            "error sending request for url (" + peer.url("http") + ")");
 }
 
 }  // namespace
