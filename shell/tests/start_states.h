@@ -11,6 +11,8 @@
 //   RefusedStoreBesideAddressFile  a refused "instances.json" beside an "address.txt" naming Eins
 //   LongList                       "instances.json" with Eins (active) and 14 more, so that the
 //                                  lowest button sits near the bottom of the window
+//   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
+//                                  (every other suite runs it without one)
 
 #include <filesystem>
 #include <string>
@@ -42,5 +44,7 @@ std::string long_list_store();
 
 // Writes the suite's situation into the store folder (see run_program_tests).
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir);
+// Whether the suite's program runs on a private session bus (see run_program_tests).
+bool starts_on_session_bus(const std::string& suite);
 
 }  // namespace brindlemoor::testing
