@@ -11,7 +11,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libx11-dev libxtst-dev minisign openssl python3
+  xvfb xauth libx11-dev libxtst-dev minisign openssl python3 dbus-daemon
   clang libclang-rt-14-dev
 )
 
