@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit tests, real-window tests under Xvfb (all with AddressSanitizer
-# and UndefinedBehaviorSanitizer), then each fuzz target for a bounded time.
+# and UndefinedBehaviorSanitizer), the Debian package's check, then each fuzz target for a bounded
+# time.
 # Environment: BM_FUZZ_SECONDS (default 60) per fuzz target, as many targets at once as there are
 # cores; 0 skips fuzzing.
 #
@@ -46,6 +47,14 @@ window_tests() {
     ctest --test-dir build/test -L gui --output-on-failure --no-tests=ignore -j 1
 }
 
+# The Debian package, from a Release build of the program alone, installed into a scratch root
+# and checked.
+debian_package() {
+  local deb
+  deb=$(scripts/package.sh | tail -n 1)
+  shell/packaging/package_test.sh "$deb"
+}
+
 build_fuzz_targets() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBM_FUZZ=ON -DBM_BUILD_TESTS=OFF >/dev/null
@@ -80,6 +89,7 @@ stage "sanitized build" build_tests
 sanitizer_options
 stage "unit tests" unit_tests
 stage "window tests" window_tests
+stage "Debian package" debian_package
 if [[ "$fuzz_seconds" != "0" ]]; then
   stage "fuzz build" build_fuzz_targets
   stage "fuzzing" fuzz
