@@ -57,6 +57,9 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
     write_file(config_dir / "instances.json", canonical_two_instance_store(kEinsId));
   } else if (suite == "HandWrittenStore") {
     write_file(config_dir / "instances.json", hand_written_store());
+  } else if (suite == "HostileInstance") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());

@@ -9,6 +9,7 @@
 //   HandWrittenStore               "instances.json" written by hand: array forms, unknown members,
 //                                  an `active` naming no instance
 //   RefusedStoreBesideAddressFile  a refused "instances.json" beside an "address.txt" naming Eins
+//   HostileInstance                "instances.json" with the hostile site Feind, active
 
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@ namespace brindlemoor::testing {
 // The ids of the stored instances of StoredInstances and HandWrittenStore.
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
+inline constexpr const char* kFeindId = "i9c0d1e2f";
 
 // The store file as the program writes it (texts without characters that need escapes).
 struct StoredInstance {

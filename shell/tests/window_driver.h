@@ -37,6 +37,7 @@ class FirstStart : public ProgramTest {};
 class StoredInstances : public ProgramTest {};
 class HandWrittenStore : public ProgramTest {};
 class RefusedStoreBesideAddressFile : public ProgramTest {};
+class HostileInstance : public ProgramTest {};
 
 // Asks `check` every 50 ms until it holds (true) or the time is up (false).
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout = 20s);

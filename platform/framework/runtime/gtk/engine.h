@@ -9,8 +9,9 @@
 namespace fw::gtk {
 
 // The application's web context: persistent data and cache under the application's data folder,
-// the `app` scheme registered (secure, CORS-enabled) and served by the host, downloads watched.
-// Error (Refused) when the data folder cannot be named.
+// the web-process extension loaded into every web process, the `app` scheme registered (secure,
+// CORS-enabled) and served by the host, downloads watched. Error (Refused) when the data folder
+// cannot be named or the extension is missing.
 [[nodiscard]] Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime,
                                                          const Context& context);
 
