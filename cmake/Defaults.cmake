@@ -51,7 +51,8 @@ function(bm_library name)
 endfunction()
 
 # bm_test(<name> SOURCES ... [DEPS ...] [GUI]): a GoogleTest program registered with CTest.
-# GUI tests open real windows; the test command runs CTest under Xvfb.
+# GUI tests open real windows; the test command runs CTest under Xvfb. Their main runs them in a
+# scratch folder that goes when the engine's helpers have ended (gtk/tests/scratch_folder.h).
 function(bm_test name)
   if(NOT BM_BUILD_TESTS OR BM_FUZZ)
     return()
@@ -59,9 +60,12 @@ function(bm_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   bm_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE BM_SHARED_DIR="${BM_SHARED_DIR}"
-                             BM_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(test_main GTest::gtest_main)
+  if(ARG_GUI)
+    set(test_main framework_gtk_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ${test_main})
+  target_compile_definitions(${name} PRIVATE BM_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(labels unit)
   set(timeout 120)
   if(ARG_GUI)
@@ -96,7 +100,6 @@ function(bm_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   bm_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  target_compile_definitions(${name} PRIVATE BM_SHARED_DIR="${BM_SHARED_DIR}")
 endfunction()
 
 # bm_embed_scripts(<target> INCLUDE <path> SCRIPTS <file.js> ...): page scripts kept beside the

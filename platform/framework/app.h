@@ -111,6 +111,9 @@ AppBuilder new_app_builder(std::shared_ptr<Runtime> runtime);
 
 // Appends a plugin. The names "core" and "shell" are reserved: registering one panics.
 void register_plugin(AppBuilder& builder, Plugin plugin);
+// The names of the registered plugins in the order of registration, which is the order in which
+// build_app initialises them.
+[[nodiscard]] std::vector<std::string> plugin_names(AppBuilder& builder);
 
 // Registers one value of T as managed state, constructed in place from `args`. T names itself for
 // messages through `static constexpr std::string_view type_path`. A second value of one type

@@ -5,8 +5,13 @@
 #include <string_view>
 
 #include "platform/framework/app.h"
+#include "platform/url/url.h"
 
 namespace fw {
+
+// Whether open_url_in_browser hands the address on: only http, https, mailto and tel addresses.
+// Pure; any thread.
+bool is_openable_address(const url::Url& address);
 
 // Opens the address without waiting. Only http, https, mailto and tel addresses are opened;
 // anything else is dropped (ErrorKind::Refused) and nothing runs. Errors of the system handler are

@@ -2,6 +2,7 @@
 
 #include "platform/base/panic.h"
 #include "platform/base/stack_guard.h"
+#include "platform/base/standard_descriptors.h"
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "shell/config/app_context.h"
 #include "shell/src/lib/app/run.h"
@@ -23,6 +24,8 @@ int entry(int, char**) { run(); }
 }  // namespace brindlemoor
 
 int main(int argc, char** argv) {
+  // Before anything opens a descriptor: a closed standard error must not pass its number on.
+  base::open_closed_standard_descriptors();
 #if !defined(__SANITIZE_ADDRESS__)
   // The sanitizer runtime reports overflows itself.
   base::install_stack_overflow_handler();

@@ -1,6 +1,7 @@
 // The program's one window and its menu bar, read from the window system's own widgets, and the
-// reload shortcut of the "Ansicht" menu.
+// menu's shortcuts next to a page that wants the same keys.
 
+#include <X11/keysym.h>
 #include <gmock/gmock.h>
 
 #include "platform/framework/runtime/gtk/tests/key_press.h"
@@ -75,6 +76,51 @@ TEST_F(StoredInstances, ctrl_r_loads_the_active_instance_page_again) {
   EXPECT_TRUE(eventually([&] { return in_page(eins, kFreshDocument) == "0"; }))
       << in_page(eins, kFreshDocument).dump();
   EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(eins); }));
+}
+
+// A web editor with an undo history of its own: it takes Ctrl+Z itself and leaves the other keys
+// to the engine. Every key reaches the page before the menu could act on it.
+TEST_F(StoredInstances, instance_page_sees_the_edit_shortcuts_before_the_menu) {
+  std::string eins = instance_label(kEinsId);
+  ASSERT_TRUE(eventually([&] { return page_loaded(eins, "Eins"); }));
+  ASSERT_EQ(in_page(eins, R"(
+    const notiz = document.createElement('textarea');
+    notiz.id = 'notiz';
+    document.body.append(notiz);
+    window.tasten = [];
+    notiz.addEventListener('keydown', (e) => {
+      if (!e.ctrlKey || e.key === 'Control' || e.key === 'Shift') return;
+      tasten.push((e.shiftKey ? 'Shift+' : '') + 'Ctrl+' + e.key);
+      if (e.key === 'z') e.preventDefault();
+    });
+    return true;)"),
+            true);
+  ASSERT_TRUE(activate_main_window());
+  ASSERT_TRUE(type_into_field(eins, "notiz", "ab"));
+  auto field = [&] {
+    return in_page(eins, R"(
+      const notiz = document.getElementById('notiz');
+      return [notiz.value, notiz.selectionStart, notiz.selectionEnd, tasten];)");
+  };
+  using nlohmann::json;
+
+  // The page's own undo: the engine's undo does not run behind its back.
+  fw::gtk::testing::type_ctrl_key(XK_z);
+  ASSERT_TRUE(eventually([&] { return field()[3].size() == 1; })) << field().dump();
+  fw::gtk::testing::type_ctrl_key(XK_a);
+  ASSERT_TRUE(eventually([&] {
+    return field() == json::parse(R"(["ab", 0, 2, ["Ctrl+z", "Ctrl+a"]])");
+  })) << field().dump();
+  fw::gtk::testing::type_ctrl_key(XK_c);
+  fw::gtk::testing::type_ctrl_key(XK_x);
+  ASSERT_TRUE(eventually([&] { return field()[0] == ""; })) << field().dump();
+  fw::gtk::testing::type_ctrl_key(XK_v);
+  fw::gtk::testing::type_ctrl_shift_key(XK_z);
+  EXPECT_TRUE(eventually([&] {
+    return field() ==
+           json::parse(
+               R"(["ab", 2, 2, ["Ctrl+z", "Ctrl+a", "Ctrl+c", "Ctrl+x", "Ctrl+v", "Shift+Ctrl+Z"]])");
+  })) << field().dump();
 }
 
 }  // namespace

@@ -1,19 +1,15 @@
 #include "shell/tests/program_under_test.h"
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/base/panic.h"
 #include "platform/framework/runtime/gtk/tests/observed_runtime.h"
 #include "platform/framework/runtime/gtk/tests/one_test_per_process.h"
+#include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "shell/config/app_context.h"
 #include "shell/src/lib/app/run.h"
 
@@ -34,24 +30,9 @@ Started& started() {
   return instance;
 }
 
-void set_variable(const char* name, const std::filesystem::path& value) {
-  ::setenv(name, value.c_str(), 1);
-}
-
-// Every folder the program or the engine could write to lies inside `folder`.
-void point_folders_into(const std::filesystem::path& folder) {
-  for (const char* part : {"home", "config-home", "data-home", "cache-home", "state-home"}) {
-    std::filesystem::create_directories(folder / part);
-  }
-  std::filesystem::create_directories(folder / "runtime");
-  std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-  set_variable("HOME", folder / "home");
-  set_variable("XDG_CONFIG_HOME", folder / "config-home");
-  set_variable("XDG_DATA_HOME", folder / "data-home");
-  set_variable("XDG_CACHE_HOME", folder / "cache-home");
-  set_variable("XDG_STATE_HOME", folder / "state-home");
-  set_variable("XDG_RUNTIME_DIR", folder / "runtime");
-  set_variable("BRINDLEMOOR_CONFIG_DIR", folder / "config");
+// The store folder and the update endpoint; the other folders are the scratch folder's.
+void point_program_into(const std::filesystem::path& folder) {
+  ::setenv("BRINDLEMOOR_CONFIG_DIR", (folder / "config").c_str(), 1);
   ::setenv("BRINDLEMOOR_UPDATE_URL", "", 1);
 }
 
@@ -73,33 +54,6 @@ int run_one_test(int, char**) {
                   [] { return build_app_context(embedded::brindlemoor_assets()); });
 }
 
-// Waits for the program's process and then for the engine's helper processes, which this process
-// inherits as their subreaper when the program ends (they write into the data folder until they
-// are gone). Returns the program's exit code.
-int wait_for_program_and_helpers(pid_t program) {
-  using namespace std::chrono_literals;
-  int code = 1;
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  while (true) {
-    int status = 0;
-    pid_t ended = ::waitpid(-1, &status, deadline ? WNOHANG : 0);
-    if (ended < 0) break;  // no process left
-    if (ended == 0) {
-      if (std::chrono::steady_clock::now() > *deadline) break;
-      std::this_thread::sleep_for(50ms);
-      continue;
-    }
-    if (ended != program) continue;
-    if (WIFEXITED(status)) {
-      code = WEXITSTATUS(status);
-    } else {
-      std::fprintf(stderr, "the program ended by signal %d\n", WTERMSIG(status));
-    }
-    deadline = std::chrono::steady_clock::now() + 10s;
-  }
-  return code;
-}
-
 }  // namespace
 
 int run_program_tests(int argc, char** argv, StartPreparation prepare) {
@@ -110,24 +64,11 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare) {
   }
   Started& state = started();
   state.prepare = std::move(prepare);
-  state.folder =
-      std::filesystem::temp_directory_path() / ("brindlemoor-window-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(state.folder);
+  state.folder = fw::gtk::testing::enter_scratch_folder();
   state.config_dir = state.folder / "config";
-  point_folders_into(state.folder);
-
-  // The program runs in a child process; this one removes the folder once nothing writes to it.
-  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  pid_t program = ::fork();
-  if (program < 0) return 1;
-  if (program == 0) {
-    // As the program's own main: a panic on the loop thread is reported and ends with 101.
-    std::exit(base::run_main(&run_one_test, argc, argv));
-  }
-  int code = wait_for_program_and_helpers(program);
-  std::error_code ignored;
-  std::filesystem::remove_all(state.folder, ignored);
-  return code;
+  point_program_into(state.folder);
+  // As the program's own main: a panic on the loop thread is reported and ends with 101.
+  return base::run_main(&run_one_test, argc, argv);
 }
 
 const fw::ApplicationHandle& program() { return *started().app; }

@@ -9,10 +9,10 @@
 // test's suite names the situation it starts from: before the program starts, the test program's
 // preparation writes the store folder for that suite (a first start writes nothing).
 //
-// Folders: BRINDLEMOOR_CONFIG_DIR, HOME and the XDG folders point into a fresh temporary folder
-// per test; the update endpoint is set to the empty text, so no check ever leaves the machine. The
-// program runs in a child process, and the test program removes the folder after it and the
-// engine's helper processes have ended.
+// Folders: each test runs in a scratch folder of its own (scratch_folder.h), which goes once the
+// program and the engine's helper processes have ended; HOME, the XDG folders and
+// BRINDLEMOOR_CONFIG_DIR point into it. The update endpoint is set to the empty text, so no check
+// ever leaves the machine.
 
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,6 @@
 // Starts from a store file written by hand: the program reads what it accepts, rewrites the file
-// in its own layout and falls back to "address.txt" when it refuses the file.
+// in its own layout and falls back to "address.txt" when it refuses the file, whose bytes it
+// keeps.
 
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,8 @@ TEST_F(RefusedStoreBesideAddressFile, starts_with_the_address_files_instance_and
   // Named after the host, active, and written in the program's layout.
   EXPECT_EQ(store_text(), canonical_store({{id, "127.0.0.1", site_eins().address()}}, id));
   EXPECT_EQ(file_text(config_dir() / "address.txt"), address_file());
+  // The refused file's bytes are kept beside it, not lost with the replacement.
+  EXPECT_EQ(file_text(config_dir() / "instances.json.refused"), refused_store());
 
   std::string label = instance_label(id);
   EXPECT_TRUE(eventually([&] { return page_loaded(label, "Eins"); }));

@@ -57,6 +57,12 @@ void register_plugin(AppBuilder& builder, Plugin plugin) {
   builder.parts().plugins.push_back(std::move(plugin));
 }
 
+std::vector<std::string> plugin_names(AppBuilder& builder) {
+  std::vector<std::string> names;
+  for (const Plugin& plugin : builder.parts().plugins) names.push_back(plugin.name);
+  return names;
+}
+
 void detail::manage_state_erased(AppBuilder& builder, std::type_index type,
                                  std::string_view type_path, std::shared_ptr<void> value) {
   auto [place, inserted] = builder.parts().managed_states.emplace(type, std::move(value));

@@ -2,6 +2,7 @@
 
 #include "platform/framework/opener.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/framework/command.h"
@@ -31,6 +32,11 @@ bool handle_opener_command(CommandRequest& request) {
 
 }  // namespace
 
+bool is_openable_address(const url::Url& address) {
+  return std::find(kOpenableSchemes.begin(), kOpenableSchemes.end(), address.scheme()) !=
+         kOpenableSchemes.end();
+}
+
 Result<void> open_url_in_browser(const OpenerState& state, std::string_view address) {
   // 1. Only an address that parses can be judged.
   auto parsed = url::url_parse(address);
@@ -38,11 +44,10 @@ Result<void> open_url_in_browser(const OpenerState& state, std::string_view addr
     return base::unexpected(Error{ErrorKind::Refused, "not an address: " + std::string(address)});
   }
   // 2. Only the schemes of the web, mail and telephone are handed on.
-  std::string_view scheme = parsed->scheme();
-  if (std::find(kOpenableSchemes.begin(), kOpenableSchemes.end(), scheme) ==
-      kOpenableSchemes.end()) {
-    return base::unexpected(Error{ErrorKind::Refused, "addresses with the scheme " +
-                                                          std::string(scheme) + " are not opened"});
+  if (!is_openable_address(*parsed)) {
+    return base::unexpected(
+        Error{ErrorKind::Refused,
+              "addresses with the scheme " + std::string(parsed->scheme()) + " are not opened"});
   }
   // 3. The system's handler runs by way of the loop.
   auto core = state.app();

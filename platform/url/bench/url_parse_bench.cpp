@@ -21,7 +21,6 @@ std::vector<Case> load_cases() {
   const auto json = url::testing::read_wpt_data("urltestdata.json");
   if (!json) return cases;
   for (const auto& entry : *json) {
-    if (!entry.is_object()) continue;
     Case c{entry["input"].get<std::string>(), std::nullopt};
     if (entry["base"].is_string()) {
       auto base = url::url_parse(entry["base"].get<std::string>());

@@ -16,7 +16,6 @@ TEST(ToAsciiData, every_case_gives_the_expected_host_or_fails) {
   const auto data = testing::read_wpt_data("toascii.json");
   ASSERT_TRUE(data.has_value()) << "cannot read toascii.json";
   for (const json& test_case : *data) {
-    if (!test_case.is_object()) continue;
     const std::string input = test_case["input"];
     const auto result = url_parse(std::string("https://").append(input).append("/x"));
     const std::string label = std::string("input ").append(json(input).dump());

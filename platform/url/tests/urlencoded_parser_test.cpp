@@ -14,7 +14,6 @@ TEST(UrlencodedParserData, every_case_reads_the_expected_pairs_in_order) {
   const auto data = testing::read_wpt_data("urlencoded-parser-data.json");
   ASSERT_TRUE(data.has_value()) << "cannot read urlencoded-parser-data.json";
   for (const json& test_case : *data) {
-    if (!test_case.is_object()) continue;
     const std::string input = test_case["input"];
     json pairs = json::array();
     auto reader = read_query_pairs(input);

@@ -24,7 +24,6 @@ TEST(UrlTestData, every_case_parses_or_fails_as_the_standard_says) {
   const auto data = testing::read_wpt_data("urltestdata.json");
   ASSERT_TRUE(data.has_value()) << "cannot read urltestdata.json";
   for (const json& test_case : *data) {
-    if (!test_case.is_object()) continue;  // comments
     std::optional<Url> base;
     if (test_case["base"].is_string()) {
       auto parsed_base = url_parse(test_case["base"].get<std::string>());
@@ -59,7 +58,7 @@ TEST(UrlTestData, every_result_parses_again_to_the_same_url) {
   const auto data = testing::read_wpt_data("urltestdata.json");
   ASSERT_TRUE(data.has_value()) << "cannot read urltestdata.json";
   for (const json& test_case : *data) {
-    if (!test_case.is_object() || test_case.value("failure", false)) continue;
+    if (test_case.value("failure", false)) continue;
     std::optional<Url> base;
     if (test_case["base"].is_string()) {
       auto parsed_base = url_parse(test_case["base"].get<std::string>());

@@ -57,13 +57,17 @@ std::string replace_lone_surrogates(const std::string& text) {
 }  // namespace
 
 std::optional<nlohmann::json> read_wpt_data(const std::string& name) {
-  const std::string path = std::string(BM_SHARED_DIR).append("/testdata/wpt-url/").append(name);
+  const std::string path =
+      std::string(BM_SOURCE_ROOT).append("platform/url/tests/data/").append(name);
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::stringstream contents;
   contents << file.rdbuf();
   auto json = nlohmann::json::parse(replace_lone_surrogates(contents.str()), nullptr, false);
-  if (json.is_discarded()) return std::nullopt;
+  if (!json.is_array()) return std::nullopt;  // also a parse error
+  for (const auto& test_case : json) {
+    if (!test_case.is_object()) return std::nullopt;
+  }
   return json;
 }
 

@@ -1,7 +1,8 @@
 #include "shell/config/access_grant.h"
 
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace {
 
 using fw::acl::AccessDecision;
 using fw::acl::PageOrigin;
+using Strings = std::vector<std::string>;
 
 class AccessGrant : public ::testing::Test {
  protected:
@@ -22,19 +24,6 @@ class AccessGrant : public ::testing::Test {
                         const std::string& window, PageOrigin origin) const {
     return fw::acl::decide_command_access(authority_, {command, webview, window, origin});
   }
-  // The key of every command that some rule of some manifest allows.
-  std::set<std::string> every_command_key() const {
-    std::set<std::string> keys;
-    for (const auto& [group, manifest] : authority_.manifests) {
-      for (const auto& [identifier, rule] : manifest.rules) {
-        for (const std::string& command : rule.allow_commands) {
-          keys.insert(fw::acl::command_key(group, command));
-        }
-      }
-    }
-    return keys;
-  }
-
   const fw::acl::Authority authority_ = build_access_authority();
   const PageOrigin local_ = PageOrigin::local();
   const PageOrigin instance_page_ = PageOrigin::remote("http://127.0.0.1:8080/dashboard");
@@ -58,20 +47,68 @@ TEST_F(AccessGrant, grants_92_keys_each_to_the_local_rail_alone) {
   EXPECT_FALSE(access.has_app_manifest);
 }
 
-TEST_F(AccessGrant, lookup_finds_exactly_the_default_keys) {
-  const auto expanded = fw::acl::expand_permission_set(authority_.manifests, "core:default");
-  ASSERT_TRUE(expanded);
-  for (const std::string& key : every_command_key()) {
-    const auto found = authority_.access.allowed.find(key);
-    if (expanded->contains(key)) {
-      ASSERT_NE(found, authority_.access.allowed.end()) << key;
-      EXPECT_EQ(found->second.size(), 1u) << key;
-    } else {
-      EXPECT_EQ(found, authority_.access.allowed.end()) << key;
+// The granted commands written out by hand, group by group in the grant's order, each group's
+// commands in ascending byte order: what "core:default" must come to, not what the code expands.
+const std::pair<const char*, Strings> kGrantedCommands[] = {
+    {"app",
+     {"bundle_type", "framework_version", "identifier", "name", "register_listener",
+      "remove_listener", "supports_multiple_windows", "version"}},
+    {"event", {"emit", "emit_to", "listen", "unlisten"}},
+    {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
+    {"menu",
+     {"append",
+      "create_default",
+      "get",
+      "insert",
+      "is_checked",
+      "is_enabled",
+      "items",
+      "new",
+      "popup",
+      "prepend",
+      "remove",
+      "remove_at",
+      "set_accelerator",
+      "set_as_app_menu",
+      "set_as_help_menu_for_nsapp",
+      "set_as_window_menu",
+      "set_as_windows_menu_for_nsapp",
+      "set_checked",
+      "set_enabled",
+      "set_icon",
+      "set_text",
+      "text"}},
+    {"path",
+     {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+      "resolve_directory"}},
+    {"resources", {"close"}},
+    {"tray",
+     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+      "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
+      "set_title", "set_tooltip", "set_visible"}},
+    {"webview",
+     {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
+    {"window",
+     {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
+      "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+      "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+      "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+      "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+      "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+      "scale_factor",       "scene_identifier",   "theme",           "title"}},
+};
+
+TEST_F(AccessGrant, grants_exactly_the_92_keys_of_the_table_in_byte_order) {
+  Strings expected;
+  for (const auto& [group, commands] : kGrantedCommands) {
+    for (const std::string& command : commands) {
+      expected.push_back("plugin:" + std::string(group) + "|" + command);
     }
   }
-  EXPECT_FALSE(authority_.access.allowed.contains("plugin:event|listen "));
-  EXPECT_FALSE(authority_.access.allowed.contains("plugin:Event|listen"));
+  ASSERT_EQ(expected.size(), 92u);
+  Strings granted;
+  for (const auto& [key, entries] : authority_.access.allowed) granted.push_back(key);
+  EXPECT_EQ(granted, expected);
 }
 
 using fw::acl::testing::Outcome;

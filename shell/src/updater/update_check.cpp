@@ -30,15 +30,33 @@ std::optional<std::string> env_value_text(const char* name) {
 
 }  // namespace
 
+UpdateChecks program_update_checks() { return {periodic_update_check, manual_update_check}; }
+
 void periodic_update_check(fw::ApplicationHandle app) {
-  std::this_thread::sleep_for(kFirstCheckDelay);
-  for (;;) {
-    check_for_updates(app, false);
-    std::this_thread::sleep_for(kCheckPause);
-  }
+  run_periodic_checks(thread_check_timer(), [&app] { check_for_updates(app, false); });
 }
 
 void manual_update_check(fw::ApplicationHandle app) { check_for_updates(app, true); }
+
+CheckTimer& thread_check_timer() {
+  class ThreadTimer final : public CheckTimer {
+   public:
+    void sleep_for(std::chrono::seconds duration) override {
+      std::this_thread::sleep_for(duration);
+    }
+  };
+  static ThreadTimer timer;
+  return timer;
+}
+
+void run_periodic_checks(CheckTimer& timer, const std::function<void()>& check) {
+  timer.sleep_for(kFirstCheckDelay);
+  for (;;) {
+    check();
+    // The pause runs from the end of a check, however long the check (and its dialogs) took.
+    timer.sleep_for(kCheckPause);
+  }
+}
 
 void check_for_updates(const fw::ApplicationHandle& app, bool interactive) {
   // 1. The endpoint: the environment's, else the built-in one.

@@ -4,6 +4,9 @@
 // ended) and manual (from the menu). Both run on threads of their own, never on the event loop;
 // checks are not serialised, each has its own dialogs.
 
+#include <chrono>
+#include <functional>
+
 #include "platform/framework/app.h"
 
 namespace brindlemoor {
@@ -12,10 +15,40 @@ namespace brindlemoor {
 // one included).
 inline constexpr const char* kUpdateEndpointVariable = "BRINDLEMOOR_UPDATE_URL";
 
+// The body of a thread that checks for updates for the application.
+using UpdateCheck = std::function<void(fw::ApplicationHandle)>;
+
+// The checks that the application starts: the periodic thread's body (it never returns) and the
+// body of each manual check's thread. The application takes them as values, so that its tests
+// put in checks of their own that reach no server.
+struct UpdateChecks {
+  UpdateCheck periodic;
+  UpdateCheck manual;
+};
+
+// The program's checks: periodic_update_check and manual_update_check.
+[[nodiscard]] UpdateChecks program_update_checks();
+
 // Body of the periodic thread; never returns.
 [[noreturn]] void periodic_update_check(fw::ApplicationHandle app);
 // Body of one manual-check thread: one interactive check, then the thread ends.
 void manual_update_check(fw::ApplicationHandle app);
+
+// How the periodic thread waits, behind an interface so that tests let hours pass at once.
+class CheckTimer {
+ public:
+  virtual ~CheckTimer() = default;
+  // Blocks the calling thread for `duration`.
+  virtual void sleep_for(std::chrono::seconds duration) = 0;
+};
+
+// The calling thread's real sleep; lives for the whole process, any thread.
+CheckTimer& thread_check_timer();
+
+// The periodic rhythm: waits 5 seconds, runs `check`, and after each check has ended waits 21600
+// seconds and runs it again, forever. Leaves only through an exception thrown by `check` or by
+// the timer.
+[[noreturn]] void run_periodic_checks(CheckTimer& timer, const std::function<void()>& check);
 
 // One check against the manifest endpoint: writes the diagnostic line to standard error, then
 // reports to the user. `interactive` (a check the user asked for) also reports no update and a

@@ -1,7 +1,9 @@
 #include "platform/framework/acl/standard_manifests.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,35 +23,257 @@ class StandardManifests : public ::testing::Test {
   const Manifests manifests_ = standard_manifests();
 };
 
-struct GroupShape {
+// Every group written out by hand: its commands in ascending byte order and its default set in
+// stored order. Kept apart from the data under test on purpose, so that a name misspelt there in
+// both the command list and the default set still fails here.
+struct GroupTable {
   const char* key;
-  std::size_t rules;
-  std::size_t default_members;
+  Strings commands;
+  Strings default_members;
 };
 
-const GroupShape kGroupShapes[] = {
-    {"core", 0, 9},           {"core:app", 32, 8},   {"core:event", 8, 4},
-    {"core:image", 10, 5},    {"core:menu", 44, 22}, {"core:path", 16, 8},
-    {"core:resources", 2, 1}, {"core:tray", 24, 12}, {"core:webview", 36, 4},
-    {"core:window", 158, 28}, {"dialog", 10, 3},     {"opener", 7, 3},
-    {"updater", 8, 4},
+const GroupTable kGroups[] = {
+    {"core",
+     {},
+     {"core:path:default", "core:event:default", "core:window:default", "core:webview:default",
+      "core:app:default", "core:image:default", "core:resources:default", "core:menu:default",
+      "core:tray:default"}},
+    {"core:app",
+     {"app_hide", "app_show", "bundle_type", "default_window_icon", "exit",
+      "fetch_data_store_identifiers", "framework_version", "identifier", "name",
+      "register_listener", "remove_data_store", "remove_listener", "set_app_theme",
+      "set_dock_visibility", "supports_multiple_windows", "version"},
+     {"allow-version", "allow-name", "allow-framework-version", "allow-identifier",
+      "allow-bundle-type", "allow-register-listener", "allow-remove-listener",
+      "allow-supports-multiple-windows"}},
+    {"core:event",
+     {"emit", "emit_to", "listen", "unlisten"},
+     {"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}},
+    {"core:image",
+     {"from_bytes", "from_path", "new", "rgba", "size"},
+     {"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"}},
+    {"core:menu",
+     {"append",
+      "create_default",
+      "get",
+      "insert",
+      "is_checked",
+      "is_enabled",
+      "items",
+      "new",
+      "popup",
+      "prepend",
+      "remove",
+      "remove_at",
+      "set_accelerator",
+      "set_as_app_menu",
+      "set_as_help_menu_for_nsapp",
+      "set_as_window_menu",
+      "set_as_windows_menu_for_nsapp",
+      "set_checked",
+      "set_enabled",
+      "set_icon",
+      "set_text",
+      "text"},
+     {"allow-new",
+      "allow-append",
+      "allow-prepend",
+      "allow-insert",
+      "allow-remove",
+      "allow-remove-at",
+      "allow-items",
+      "allow-get",
+      "allow-popup",
+      "allow-create-default",
+      "allow-set-as-app-menu",
+      "allow-set-as-window-menu",
+      "allow-text",
+      "allow-set-text",
+      "allow-is-enabled",
+      "allow-set-enabled",
+      "allow-set-accelerator",
+      "allow-set-as-windows-menu-for-nsapp",
+      "allow-set-as-help-menu-for-nsapp",
+      "allow-is-checked",
+      "allow-set-checked",
+      "allow-set-icon"}},
+    {"core:path",
+     {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+      "resolve_directory"},
+     {"allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join", "allow-dirname",
+      "allow-extname", "allow-basename", "allow-is-absolute"}},
+    {"core:resources", {"close"}, {"allow-close"}},
+    {"core:tray",
+     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+      "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
+      "set_title", "set_tooltip", "set_visible"},
+     {"allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon", "allow-set-menu",
+      "allow-set-tooltip", "allow-set-title", "allow-set-visible", "allow-set-temp-dir-path",
+      "allow-set-icon-as-template", "allow-set-icon-with-as-template",
+      "allow-set-show-menu-on-left-click"}},
+    {"core:webview",
+     {"clear_all_browsing_data", "create_webview", "create_webview_window", "get_all_webviews",
+      "internal_toggle_devtools", "print", "reparent", "set_webview_auto_resize",
+      "set_webview_background_color", "set_webview_focus", "set_webview_position",
+      "set_webview_size", "set_webview_zoom", "webview_close", "webview_hide", "webview_position",
+      "webview_show", "webview_size"},
+     {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
+      "allow-internal-toggle-devtools"}},
+    {"core:window",
+     {"activity_name",
+      "available_monitors",
+      "center",
+      "close",
+      "create",
+      "current_monitor",
+      "cursor_position",
+      "destroy",
+      "get_all_windows",
+      "hide",
+      "inner_position",
+      "inner_size",
+      "internal_toggle_maximize",
+      "is_always_on_top",
+      "is_closable",
+      "is_decorated",
+      "is_enabled",
+      "is_focused",
+      "is_fullscreen",
+      "is_maximizable",
+      "is_maximized",
+      "is_minimizable",
+      "is_minimized",
+      "is_resizable",
+      "is_visible",
+      "maximize",
+      "minimize",
+      "monitor_from_point",
+      "outer_position",
+      "outer_size",
+      "primary_monitor",
+      "request_user_attention",
+      "scale_factor",
+      "scene_identifier",
+      "set_always_on_bottom",
+      "set_always_on_top",
+      "set_background_color",
+      "set_badge_count",
+      "set_badge_label",
+      "set_closable",
+      "set_content_protected",
+      "set_cursor_grab",
+      "set_cursor_icon",
+      "set_cursor_position",
+      "set_cursor_visible",
+      "set_decorations",
+      "set_effects",
+      "set_enabled",
+      "set_focus",
+      "set_focusable",
+      "set_fullscreen",
+      "set_fullscreen_on_monitor",
+      "set_icon",
+      "set_ignore_cursor_events",
+      "set_max_size",
+      "set_maximizable",
+      "set_min_size",
+      "set_minimizable",
+      "set_overlay_icon",
+      "set_position",
+      "set_progress_bar",
+      "set_resizable",
+      "set_shadow",
+      "set_simple_fullscreen",
+      "set_size",
+      "set_size_constraints",
+      "set_skip_taskbar",
+      "set_theme",
+      "set_title",
+      "set_title_bar_style",
+      "set_visible_on_all_workspaces",
+      "show",
+      "start_dragging",
+      "start_resize_dragging",
+      "theme",
+      "title",
+      "toggle_maximize",
+      "unmaximize",
+      "unminimize"},
+     {"allow-get-all-windows",    "allow-scale-factor",
+      "allow-inner-position",     "allow-outer-position",
+      "allow-inner-size",         "allow-outer-size",
+      "allow-is-fullscreen",      "allow-is-minimized",
+      "allow-is-maximized",       "allow-is-focused",
+      "allow-is-decorated",       "allow-is-resizable",
+      "allow-is-maximizable",     "allow-is-minimizable",
+      "allow-is-closable",        "allow-is-visible",
+      "allow-is-enabled",         "allow-title",
+      "allow-current-monitor",    "allow-primary-monitor",
+      "allow-monitor-from-point", "allow-available-monitors",
+      "allow-cursor-position",    "allow-theme",
+      "allow-is-always-on-top",   "allow-activity-name",
+      "allow-scene-identifier",   "allow-internal-toggle-maximize"}},
+    {"dialog", {"message", "open", "save"}, {"allow-message", "allow-save", "allow-open"}},
+    {"opener",
+     {"open_path", "open_url", "reveal_item_in_dir"},
+     {"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"}},
+    {"updater",
+     {"check", "download", "download_and_install", "install"},
+     {"allow-check", "allow-download", "allow-install", "allow-download-and-install"}},
 };
 
-TEST_F(StandardManifests, each_group_has_its_rules_and_default_set_by_table) {
+// What a rule allows and denies, written as "allow message" / "deny message" lines.
+using RuleCommands = std::map<std::string, Strings>;
+
+Strings commands_of(const PermissionRule& found) {
+  Strings lines;
+  for (const std::string& command : found.allow_commands) lines.push_back("allow " + command);
+  for (const std::string& command : found.deny_commands) lines.push_back("deny " + command);
+  return lines;
+}
+
+// The rules a group must hold: "allow-" + K and "deny-" + K for each command, K being the command
+// with "-" for "_", and the few rules outside that scheme.
+RuleCommands expected_rules(const GroupTable& row) {
+  RuleCommands rules;
+  for (const std::string& command : row.commands) {
+    std::string kebab = command;
+    std::replace(kebab.begin(), kebab.end(), '_', '-');
+    rules["allow-" + kebab] = {"allow " + command};
+    rules["deny-" + kebab] = {"deny " + command};
+  }
+  if (std::string_view(row.key) == "dialog") {
+    rules["allow-ask"] = rules["allow-confirm"] = {"allow message"};
+    rules["deny-ask"] = rules["deny-confirm"] = {"deny message"};
+  }
+  if (std::string_view(row.key) == "opener") rules["allow-default-urls"] = {};
+  return rules;
+}
+
+TEST_F(StandardManifests, each_group_holds_exactly_the_rules_and_default_set_of_its_table_row) {
   Strings keys;
   for (const auto& [key, manifest] : manifests_) keys.push_back(key);
   Strings expected_keys;
-  for (const GroupShape& row : kGroupShapes) expected_keys.push_back(row.key);
+  for (const GroupTable& row : kGroups) expected_keys.push_back(row.key);
   EXPECT_EQ(keys, expected_keys);
 
   std::size_t total = 0;
-  for (const GroupShape& row : kGroupShapes) {
+  for (const GroupTable& row : kGroups) {
+    if (!manifests_.contains(row.key)) continue;  // reported above
     const GroupManifest& manifest = group(row.key);
-    EXPECT_EQ(manifest.rules.size(), row.rules) << "row " << row.key;
+    RuleCommands found;
+    for (const auto& [identifier, each] : manifest.rules) {
+      found[identifier] = commands_of(each);
+      EXPECT_EQ(each.identifier, identifier) << "row " << row.key;
+      EXPECT_FALSE(each.note || each.platform_codes || each.serial) << row.key << ":" << identifier;
+      if (identifier == "allow-default-urls") continue;  // its scope is checked below
+      EXPECT_FALSE(each.allow_scope || each.deny_scope) << row.key << ":" << identifier;
+    }
+    EXPECT_EQ(found, expected_rules(row)) << "row " << row.key;
     ASSERT_TRUE(manifest.default_set) << "row " << row.key;
     EXPECT_EQ(manifest.default_set->identifier, "default") << "row " << row.key;
     EXPECT_EQ(manifest.default_set->note, "") << "row " << row.key;
-    EXPECT_EQ(manifest.default_set->members.size(), row.default_members) << "row " << row.key;
+    EXPECT_EQ(manifest.default_set->members, row.default_members) << "row " << row.key;
     EXPECT_TRUE(manifest.rule_sets.empty()) << "row " << row.key;
     EXPECT_FALSE(manifest.scope_schema) << "row " << row.key;
     total += manifest.rules.size();
@@ -77,70 +301,6 @@ TEST_F(StandardManifests, every_default_member_names_an_existing_allow_rule) {
   }
 }
 
-TEST_F(StandardManifests, core_default_names_the_nine_built_in_default_sets_in_stored_order) {
-  EXPECT_EQ(group("core").default_set->members,
-            (Strings{"core:path:default", "core:event:default", "core:window:default",
-                     "core:webview:default", "core:app:default", "core:image:default",
-                     "core:resources:default", "core:menu:default", "core:tray:default"}));
-}
-
-TEST_F(StandardManifests, default_sets_keep_their_unsorted_order) {
-  EXPECT_EQ(group("core:app").default_set->members,
-            (Strings{"allow-version", "allow-name", "allow-framework-version", "allow-identifier",
-                     "allow-bundle-type", "allow-register-listener", "allow-remove-listener",
-                     "allow-supports-multiple-windows"}));
-  EXPECT_EQ(group("opener").default_set->members,
-            (Strings{"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"}));
-}
-
-struct FormedRule {
-  const char* group;
-  const char* identifier;
-  Strings allow;
-  Strings deny;
-};
-
-const FormedRule kFormedRules[] = {
-    {"core:app", "allow-framework-version", {"framework_version"}, {}},
-    {"core:app", "deny-exit", {}, {"exit"}},
-    {"core:event", "allow-emit-to", {"emit_to"}, {}},
-    {"core:menu", "deny-set-as-help-menu-for-nsapp", {}, {"set_as_help_menu_for_nsapp"}},
-    {"core:window", "allow-set-size-constraints", {"set_size_constraints"}, {}},
-    {"core:window", "deny-set-size", {}, {"set_size"}},
-    {"core:resources", "allow-close", {"close"}, {}},
-    {"dialog", "allow-ask", {"message"}, {}},
-    {"dialog", "allow-confirm", {"message"}, {}},
-    {"dialog", "deny-ask", {}, {"message"}},
-    {"dialog", "deny-confirm", {}, {"message"}},
-    {"dialog", "allow-message", {"message"}, {}},
-    {"opener", "deny-open-path", {}, {"open_path"}},
-    {"updater", "allow-download-and-install", {"download_and_install"}, {}},
-};
-
-TEST_F(StandardManifests, rules_allow_or_deny_their_command_by_table) {
-  for (const FormedRule& row : kFormedRules) {
-    const PermissionRule& found = rule(row.group, row.identifier);
-    const std::string name = std::string(row.group) + ":" + row.identifier;
-    EXPECT_EQ(found.identifier, row.identifier) << name;
-    EXPECT_EQ(found.allow_commands, row.allow) << name;
-    EXPECT_EQ(found.deny_commands, row.deny) << name;
-    EXPECT_FALSE(found.allow_scope) << name;
-    EXPECT_FALSE(found.deny_scope) << name;
-    EXPECT_FALSE(found.note || found.platform_codes || found.serial) << name;
-  }
-}
-
-TEST_F(StandardManifests, dialog_has_no_ask_or_confirm_command) {
-  for (const auto& [identifier, dialog_rule] : group("dialog").rules) {
-    for (const Strings* commands : {&dialog_rule.allow_commands, &dialog_rule.deny_commands}) {
-      for (const std::string& command : *commands) {
-        EXPECT_TRUE(command == "message" || command == "open" || command == "save")
-            << identifier << " names " << command;
-      }
-    }
-  }
-}
-
 TEST_F(StandardManifests, opener_default_urls_allows_four_address_patterns_and_no_command) {
   const PermissionRule& urls = rule("opener", "allow-default-urls");
   EXPECT_TRUE(urls.allow_commands.empty());
@@ -152,14 +312,6 @@ TEST_F(StandardManifests, opener_default_urls_allows_four_address_patterns_and_n
       nlohmann::json::parse(
           R"([{"url": "mailto:*"}, {"url": "tel:*"}, {"url": "http://*"}, {"url": "https://*"}])"));
   EXPECT_FALSE(group("opener").rules.contains("deny-default-urls"));
-}
-
-TEST_F(StandardManifests, commands_outside_the_defaults_still_have_both_rules) {
-  for (const char* identifier : {"allow-exit", "deny-exit", "allow-app-hide", "deny-app-hide"}) {
-    EXPECT_TRUE(group("core:app").rules.contains(identifier)) << identifier;
-  }
-  const Strings& app_defaults = group("core:app").default_set->members;
-  EXPECT_EQ(std::count(app_defaults.begin(), app_defaults.end(), "allow-exit"), 0);
 }
 
 }  // namespace

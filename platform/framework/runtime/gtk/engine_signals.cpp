@@ -32,6 +32,24 @@ bool navigation_allowed(NativeWebview& webview, const std::string& address) {
       [&](RuntimeHost& host) { return host.on_navigation(webview.id, address); }, false);
 }
 
+// Asks the host to open the address apart. Either way the engine opens nothing of its own: an
+// allowed request was opened by the host in a window of its own.
+void request_new_window(NativeWebview& webview, const std::string& address) {
+  webview.runtime->call_host(
+      [&](RuntimeHost& host) { return host.on_new_window(webview.id, address); }, false);
+}
+
+// A link that the user asked to open apart, as a browser would in a new tab or window: clicked
+// with Ctrl or Shift held, or with the middle button. The engine would follow it in place.
+bool opens_apart(WebKitNavigationAction* action) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+    return false;
+  }
+  guint modifiers = webkit_navigation_action_get_modifiers(action);
+  bool held = (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
+  return held || webkit_navigation_action_get_mouse_button(action) == GDK_BUTTON_MIDDLE;
+}
+
 bool has_attachment_disposition(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
   if (headers == nullptr) return false;
@@ -48,8 +66,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-      std::string address =
-          action_uri(webkit_navigation_policy_decision_get_navigation_action(navigation));
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(navigation);
+      std::string address = action_uri(action);
+      // Opened apart, in a frame too: the page and its frames stay as they are.
+      if (opens_apart(action)) {
+        request_new_window(webview, address);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
       if (navigation_allowed(webview, address)) {
         webkit_policy_decision_use(decision);
       } else {
@@ -58,13 +83,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      // A link or form with a target. Ignoring the decision opens nothing of the engine's own;
-      // an allowed request was opened by the host in a window of its own.
+      // A link or form with a target.
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-      std::string address =
-          action_uri(webkit_navigation_policy_decision_get_navigation_action(navigation));
-      webview.runtime->call_host(
-          [&](RuntimeHost& host) { return host.on_new_window(webview.id, address); }, false);
+      request_new_window(
+          webview, action_uri(webkit_navigation_policy_decision_get_navigation_action(navigation)));
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -86,10 +108,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 // window.open and friends; the address is in the action's request (empty for window.open('')).
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  auto& webview = *static_cast<NativeWebview*>(data);
-  std::string address = action_uri(action);
-  webview.runtime->call_host(
-      [&](RuntimeHost& host) { return host.on_new_window(webview.id, address); }, false);
+  request_new_window(*static_cast<NativeWebview*>(data), action_uri(action));
   return nullptr;  // the engine opens nothing; the page gets null
 }
 

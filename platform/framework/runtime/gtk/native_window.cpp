@@ -7,6 +7,10 @@
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/menu_bar.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 namespace fw::gtk {
 
 namespace {
@@ -25,6 +29,19 @@ PhysicalSize physical_size(const NativeWindow& window) {
 
 double scale_of(const NativeWindow& window) {
   return gtk_widget_get_scale_factor(GTK_WIDGET(window.window));
+}
+
+// The time a focus request carries. A window manager that prevents focus stealing grants the focus
+// only to a request newer than the user's last action in another window; without a time GTK sends
+// that of the user's last event in this program (or none), and the manager then only marks the
+// window as wanting attention. On X11 the server's current time is the time of the request; other
+// backends (Wayland's activation) take the request's own moment themselves.
+guint32 focus_request_time(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+  if (native != nullptr && GDK_IS_X11_WINDOW(native)) return gdk_x11_get_server_time(native);
+#endif
+  return GDK_CURRENT_TIME;
 }
 
 void send_window_event(NativeWindow& window, WindowEvent event) {
@@ -82,6 +99,19 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   send_window_event(*static_cast<NativeWindow*>(data),
                     {.kind = WindowEvent::Kind::Focused, .focused = false});
   return FALSE;
+}
+
+// Keys go to the focused web view first, so that a page sees Ctrl+Z, Ctrl+C and the like before
+// the menu does. The engine hands a key that the page did not consume back to this window, and on
+// that second round the web view lets it pass: then the window's shortcuts and mnemonics run, and
+// its key bindings. GTK's own handler is never called: it tries the shortcuts first, and after a
+// propagation it would hand the key to the web view again, which would return it once more.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  GtkWindow* window = GTK_WINDOW(widget);
+  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  if (gtk_window_activate_key(window, event)) return TRUE;
+  gtk_bindings_activate_event(G_OBJECT(window), event);
+  return TRUE;
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -178,6 +208,7 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& descriptio
   g_signal_connect(window.window, "configure-event", G_CALLBACK(on_configure), &window);
   g_signal_connect(window.window, "focus-in-event", G_CALLBACK(on_focus_in), &window);
   g_signal_connect(window.window, "focus-out-event", G_CALLBACK(on_focus_out), &window);
+  g_signal_connect(window.window, "key-press-event", G_CALLBACK(on_key_press), &window);
   g_signal_connect(window.window, "delete-event", G_CALLBACK(on_delete), &window);
   g_signal_connect(window.window, "destroy", G_CALLBACK(on_destroy), &window);
   windows_.emplace(id, std::move(owned));
@@ -243,7 +274,7 @@ Result<double> GtkRuntime::window_scale_factor(WindowId id) {
 Result<void> GtkRuntime::focus_window(WindowId id) {
   NativeWindow* window = find_window(id);
   if (window == nullptr) return base::unexpected(window_not_found());
-  gtk_window_present(window->window);
+  gtk_window_present_with_time(window->window, focus_request_time(window->window));
   return {};
 }
 

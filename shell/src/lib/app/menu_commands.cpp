@@ -8,7 +8,6 @@
 #include "shell/src/lib/app/app_state.h"
 #include "shell/src/lib/commands/page_commands.h"
 #include "shell/src/lib/views/layout.h"
-#include "shell/src/updater/update_check.h"
 
 namespace brindlemoor {
 namespace {
@@ -48,13 +47,15 @@ std::optional<std::uint64_t> parse_instance_number(std::string_view rest) {
   return value;
 }
 
-void handle_menu_command(const fw::ApplicationHandle& app, const fw::MenuEvent& event) {
+void handle_menu_command(const fw::ApplicationHandle& app, const fw::MenuEvent& event,
+                         const UpdateCheck& manual_check) {
   const std::string& id = event.id;
   if (id == "add-instance") {
     (void)set_expanded(fw::clone_app_handle(app), true);
   } else if (id == "updates") {
     // Every choice starts a check of its own; nothing waits for or serialises them.
-    base::spawn_detached([handle = fw::clone_app_handle(app)] { manual_update_check(handle); });
+    base::spawn_detached(
+        [handle = fw::clone_app_handle(app), manual_check] { manual_check(handle); });
   } else if (id == "zurueck") {
     run_in_active_instance(app, "history.back()");
   } else if (id == "neu-laden") {

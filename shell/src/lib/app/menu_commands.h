@@ -9,10 +9,13 @@
 #include <string_view>
 
 #include "platform/framework/menu.h"
+#include "shell/src/updater/update_check.h"
 
 namespace brindlemoor {
 
-void handle_menu_command(const fw::ApplicationHandle& app, const fw::MenuEvent& event);
+// `manual_check` is the body of the thread that the menu item "updates" starts.
+void handle_menu_command(const fw::ApplicationHandle& app, const fw::MenuEvent& event,
+                         const UpdateCheck& manual_check);
 
 // The number after "inst-nr-": decimal digits (leading zeros allowed) after at most one leading
 // "+", not empty, not a sign alone, within 64 bits unsigned. Nothing for anything else.

@@ -39,15 +39,21 @@ fw::Context build_context_on_thread(ContextBuilder build_context) {
 
 }  // namespace
 
-fw::AppBuilder assemble_application(std::shared_ptr<fw::Runtime> runtime) {
+fw::AppBuilder assemble_application(std::shared_ptr<fw::Runtime> runtime, UpdateChecks checks) {
   auto builder = fw::new_app_builder(std::move(runtime));
   fw::register_plugin(builder, fw::opener_plugin());
   fw::register_plugin(builder, fw::dialog_plugin());
   fw::register_plugin(builder, updater::updater_plugin());
   fw::manage_state<AppState>(builder);
   fw::set_command_handler(builder, invoke_dispatch);
-  fw::set_setup_hook(builder, setup);
-  fw::add_menu_event_handler(builder, handle_menu_command);
+  fw::set_setup_hook(builder, [periodic = std::move(checks.periodic)](fw::ApplicationHandle& app) {
+    return setup(app, periodic);
+  });
+  fw::add_menu_event_handler(builder,
+                             [manual = std::move(checks.manual)](const fw::ApplicationHandle& app,
+                                                                 const fw::MenuEvent& event) {
+                               handle_menu_command(app, event, manual);
+                             });
   return builder;
 }
 

@@ -10,15 +10,18 @@
 #include "platform/framework/app.h"
 #include "platform/framework/context.h"
 #include "platform/framework/runtime.h"
+#include "shell/src/updater/update_check.h"
 
 namespace brindlemoor {
 
 using ContextBuilder = std::function<fw::Context()>;
 
 // The application's builder on the runtime: the opener, dialog and updater plugins in this
-// order, AppState in its default form, invoke_dispatch, the setup hook and handle_menu_command.
-// run_application builds and runs it; tests build it on the headless runtime.
-[[nodiscard]] fw::AppBuilder assemble_application(std::shared_ptr<fw::Runtime> runtime);
+// order, AppState in its default form, invoke_dispatch, the setup hook and handle_menu_command,
+// which start `checks`. run_application builds and runs it with the program's checks; tests
+// build it on the headless runtime with checks of their own.
+[[nodiscard]] fw::AppBuilder assemble_application(std::shared_ptr<fw::Runtime> runtime,
+                                                  UpdateChecks checks = program_update_checks());
 
 // Never returns. Exit code 101 when the start-up thread panics (after the line "the generated
 // application context panicked on creation"), or through a panic: "unable to create thread with

@@ -7,11 +7,10 @@
 #include "shell/src/lib/instances/store_file.h"
 #include "shell/src/lib/views/layout.h"
 #include "shell/src/lib/views/sync_views.h"
-#include "shell/src/updater/update_check.h"
 
 namespace brindlemoor {
 
-fw::Result<void> setup(fw::ApplicationHandle& app) {
+fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_check) {
   // 1–6. The menu bar; a failure stops before the store is loaded or the window exists.
   if (auto menu = install_app_menu(app); !menu) return menu;
 
@@ -42,7 +41,8 @@ fw::Result<void> setup(fw::ApplicationHandle& app) {
   (void)sync_views(app);
 
   // 12. Never joined; it lives as long as the process.
-  base::spawn_detached([handle = fw::clone_app_handle(app)] { periodic_update_check(handle); });
+  base::spawn_detached(
+      [handle = fw::clone_app_handle(app), periodic_check] { periodic_check(handle); });
   return {};
 }
 

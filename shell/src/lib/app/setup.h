@@ -6,12 +6,14 @@
 
 #include "platform/framework/app.h"
 #include "platform/framework/window.h"
+#include "shell/src/updater/update_check.h"
 
 namespace brindlemoor {
 
 // Returns the first error of creating a menu object, the window or the rail web view; the
-// framework then ends the program with its setup failure message.
-fw::Result<void> setup(fw::ApplicationHandle& app);
+// framework then ends the program with its setup failure message. `periodic_check` is the body of
+// the periodic update thread.
+fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_check);
 
 // The event handler of window "main": lays the views out again after a resize or a change of
 // scale factor; every other event passes without effect.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,76 @@ class RealFileSystem final : public FileSystem {
     ::close(fd);
     if (!synced) return base::unexpected(error);
     return {};
+  }
+
+  FsResult<EntryInfo> entry_info(const std::filesystem::path& path) override {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return base::unexpected(last_error());
+    EntryInfo entry;
+    if (S_ISREG(info.st_mode)) {
+      entry.type = EntryInfo::Type::Regular;
+    } else if (S_ISDIR(info.st_mode)) {
+      entry.type = EntryInfo::Type::Directory;
+    } else if (S_ISLNK(info.st_mode)) {
+      entry.type = EntryInfo::Type::Link;
+    }
+    entry.mode = info.st_mode & 07777;
+    entry.owner = info.st_uid;
+    entry.group = info.st_gid;
+    return entry;
+  }
+
+  FsResult<std::filesystem::path> read_link(const std::filesystem::path& path) override {
+    std::string target(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+      if (n < 0) return base::unexpected(last_error());
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        return std::filesystem::path(target);
+      }
+      target.resize(target.size() * 2);  // possibly cut: ask again with more room
+    }
+  }
+
+  FsResult<void> check_writable(const std::filesystem::path& path) override {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      return base::unexpected(last_error());
+    }
+    return {};
+  }
+
+  FsResult<void> set_owner(int fd, uid_t owner, gid_t group) override {
+    if (::fchown(fd, owner, group) != 0) return base::unexpected(last_error());
+    return {};
+  }
+
+  FsResult<void> set_mode(int fd, mode_t mode) override {
+    if (::fchmod(fd, mode) != 0) return base::unexpected(last_error());
+    return {};
+  }
+
+  FsResult<int> create_new(const std::filesystem::path& path) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return base::unexpected(last_error());
+    return fd;
+  }
+
+  FsResult<std::vector<std::string>> list_names(const std::filesystem::path& dir) override {
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr) return base::unexpected(last_error());
+    std::vector<std::string> names;
+    for (;;) {
+      errno = 0;  // readdir tells the end from an error only by errno
+      const dirent* entry = ::readdir(stream);
+      if (entry == nullptr) break;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const std::error_code error = errno != 0 ? last_error() : std::error_code{};
+    ::closedir(stream);
+    if (error) return base::unexpected(error);
+    return names;
   }
 };
 

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "platform/base/result.h"
 
@@ -22,6 +25,15 @@ using FsResult = base::Result<T, std::error_code>;
 struct NewFile {
   int fd = -1;
   std::filesystem::path path;
+};
+
+// What a directory entry is, without following a symbolic link.
+struct EntryInfo {
+  enum class Type { Regular, Directory, Link, Other };
+  Type type = Type::Other;
+  mode_t mode = 0;  // the permission bits (07777)
+  uid_t owner = 0;
+  gid_t group = 0;
 };
 
 class FileSystem {
@@ -48,6 +60,24 @@ class FileSystem {
   [[nodiscard]] virtual FsResult<void> remove(const std::filesystem::path& path) = 0;
   // Asks the system to put the folder's entries (a rename in it) on the disk.
   [[nodiscard]] virtual FsResult<void> sync_dir(const std::filesystem::path& dir) = 0;
+  // The entry itself, a symbolic link not followed. ENOENT when nothing has the name.
+  [[nodiscard]] virtual FsResult<EntryInfo> entry_info(const std::filesystem::path& path) = 0;
+  // What a symbolic link points at, as it is written in the link.
+  [[nodiscard]] virtual FsResult<std::filesystem::path> read_link(
+      const std::filesystem::path& path) = 0;
+  // Succeeds when this process may write the file, as the system judges it for the process's
+  // effective user and groups (EACCES, EROFS, ... otherwise).
+  [[nodiscard]] virtual FsResult<void> check_writable(const std::filesystem::path& path) = 0;
+  // Gives an open file another owner and group; only the superuser may give it away.
+  [[nodiscard]] virtual FsResult<void> set_owner(int fd, uid_t owner, gid_t group) = 0;
+  // Gives an open file these permission bits.
+  [[nodiscard]] virtual FsResult<void> set_mode(int fd, mode_t mode) = 0;
+  // Creates `path` as a new empty file open for writing, readable and writable by the owner
+  // only; EEXIST when any entry has the name (a symbolic link is not followed).
+  [[nodiscard]] virtual FsResult<int> create_new(const std::filesystem::path& path) = 0;
+  // The names in a folder, in no particular order.
+  [[nodiscard]] virtual FsResult<std::vector<std::string>> list_names(
+      const std::filesystem::path& dir) = 0;
 };
 
 // The operating system's file system.

@@ -3,30 +3,15 @@
 #include <array>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "shell/src/lib/instances/json_events.h"
 
 namespace brindlemoor {
 namespace {
 
-// The parser's events, reduced to what the readers below look at.
-enum class Kind {
-  Null,
-  Boolean,
-  Number,
-  String,
-  Key,
-  StartObject,
-  EndObject,
-  StartArray,
-  EndArray
-};
+using Kind = JsonEvent;
+using Token = JsonToken;
 
-struct Token {
-  Kind kind;
-  std::string* text = nullptr;  // the decoded text of a String or Key; the reader may move it
-};
-
-// How a refusal names what it found, in the order of Kind.
+// How a refusal names what it found, in the order of JsonEvent.
 constexpr std::array<const char*, 9> kKindNames = {"null",
                                                    "a boolean",
                                                    "a number",
@@ -39,9 +24,12 @@ constexpr std::array<const char*, 9> kKindNames = {"null",
 
 std::string describe(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
+// A string that holds a lone surrogate is valid JSON but no text that a record could keep.
+constexpr const char* kNoText = "the string holds a lone surrogate and is no text";
+
 enum class Status { More, Complete, Refused };
 
-// Follows one value of any kind to its end; the parser has already checked its syntax.
+// Follows one value of any kind to its end; the event reader checks its syntax.
 class ValueSkipper {
  public:
   // True once the value that began with the first fed token is complete.
@@ -93,6 +81,10 @@ class InstancesReader {
           return refuse(std::string("member \"") + kInstanceFields[pending_] +
                         "\" of struct Instance: expected a string, found " + describe(token.kind));
         }
+        if (token.text == nullptr) {
+          return refuse(std::string("member \"") + kInstanceFields[pending_] +
+                        "\" of struct Instance: " + kNoText);
+        }
         field(current_, pending_) = std::move(*token.text);
         state_ = State::Object;
         return Status::More;
@@ -142,8 +134,9 @@ class InstancesReader {
       state_ = State::List;
       return Status::More;
     }
-    // Inside an object the parser sends only member names and the end.
-    for (std::size_t i = 0; i < kInstanceFields.size(); ++i) {
+    // Inside an object the reader sends only member names and the end. A name that is no text
+    // is none of ours.
+    for (std::size_t i = 0; i < kInstanceFields.size() && token.text != nullptr; ++i) {
       if (*token.text != kInstanceFields[i]) continue;
       if (seen_[i]) {
         return refuse(std::string("duplicate member \"") + kInstanceFields[i] +
@@ -176,6 +169,10 @@ class InstancesReader {
       return refuse("element " + std::to_string(elements_) +
                     " of struct Instance with 3 elements: expected a string, found " +
                     describe(token.kind));
+    }
+    if (token.text == nullptr) {
+      return refuse("element " + std::to_string(elements_) +
+                    " of struct Instance with 3 elements: " + kNoText);
     }
     field(current_, elements_++) = std::move(*token.text);
     return Status::More;
@@ -243,11 +240,13 @@ class StoreReader {
       if (!seen_instances_) return refuse("missing member \"instances\" in struct Store");
       return Status::Complete;
     }
-    if (*token.text == "instances") {
+    // A name that is no text is none of ours.
+    const std::string_view name = token.text != nullptr ? std::string_view(*token.text) : "";
+    if (name == "instances") {
       if (seen_instances_) return refuse("duplicate member \"instances\" in struct Store");
       seen_instances_ = true;
       state_ = State::Instances;
-    } else if (*token.text == "active") {
+    } else if (name == "active") {
       if (seen_active_) return refuse("duplicate member \"active\" in struct Store");
       seen_active_ = true;
       state_ = State::Active;
@@ -271,6 +270,8 @@ class StoreReader {
       return refuse("member \"active\" of struct Store: expected a string, found " +
                     describe(token.kind));
     }
+    if (token.text == nullptr)
+      return refuse(std::string("member \"active\" of struct Store: ") + kNoText);
     store_.active = std::move(*token.text);
     state_ = in_array_ ? State::Array : State::Object;
     return Status::More;
@@ -309,80 +310,46 @@ class StoreReader {
   ValueSkipper skipper_;
 };
 
-// Turns the parser's calls into tokens for one of the readers above. A `false` answer stops the
-// parser; the reason is then set.
+// Hands the events to one of the readers above and keeps the reason of a refusal.
 template <class Reader>
-class SaxAdapter {
+class Adapter final : public JsonHandler {
  public:
-  using json = nlohmann::json;
-
-  bool null() { return feed({Kind::Null}); }
-  bool boolean(bool) { return feed({Kind::Boolean}); }
-  bool number_integer(json::number_integer_t) { return feed({Kind::Number}); }
-  bool number_unsigned(json::number_unsigned_t) { return feed({Kind::Number}); }
-  bool number_float(json::number_float_t, const json::string_t&) { return feed({Kind::Number}); }
-  bool string(json::string_t& text) { return feed({Kind::String, &text}); }
-  bool binary(json::binary_t&) { return feed({Kind::Null}); }  // never sent for JSON text
-  bool start_object(std::size_t) { return feed({Kind::StartObject}); }
-  bool key(json::string_t& text) { return feed({Kind::Key, &text}); }
-  bool end_object() { return feed({Kind::EndObject}); }
-  bool start_array(std::size_t) { return feed({Kind::StartArray}); }
-  bool end_array() { return feed({Kind::EndArray}); }
-  bool parse_error(std::size_t, const std::string&, const json::exception& error) {
-    reason = std::string("syntax error: ") + error.what();
-    return false;
+  bool on_token(const JsonToken& token) override {
+    const Status status = reader.feed(token);
+    if (status == Status::Complete) complete = true;
+    return status != Status::Refused;
   }
 
   std::string reason;
   Reader reader{reason};
   bool complete = false;
-
- private:
-  bool feed(const Token& token) {
-    const Status status = reader.feed(token);
-    if (status == Status::Complete) complete = true;
-    return status != Status::Refused;
-  }
 };
 
-// Runs the parser over the whole text; true when one value in an accepted form was read.
+// Reads the whole text; true when one value in an accepted form was read.
 template <class Reader>
-bool parse(std::string_view text, SaxAdapter<Reader>& sax) {
-  // The parser skips a leading byte-order mark and takes a NUL byte for the end of the input;
-  // neither belongs in a JSON text, so both are refused before it runs.
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    sax.reason = "byte-order mark before the value";
+bool parse(std::string_view text, Adapter<Reader>& adapter) {
+  base::Result<JsonEnd, JsonSyntaxError> read = read_json_events(text, adapter);
+  if (!read) {
+    adapter.reason =
+        "syntax error at byte " + std::to_string(read.error().offset) + ": " + read.error().what;
     return false;
   }
-  if (text.find('\0') != std::string_view::npos) {
-    sax.reason = "NUL byte in the text";
-    return false;
-  }
-  try {
-    const bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &sax,
-                                              nlohmann::json::input_format_t::json,
-                                              /*strict=*/true, /*ignore_comments=*/false);
-    if (ok && !sax.complete) sax.reason = "the value ended early";
-    return ok && sax.complete;
-  } catch (const nlohmann::json::exception& error) {
-    // The SAX parser reports through parse_error; this only guards the library's own checks.
-    sax.reason = std::string("syntax error: ") + error.what();
-    return false;
-  }
+  // Stopped by the reader: the reason is set. Complete: the reader saw its value end.
+  return *read == JsonEnd::Complete && adapter.complete;
 }
 
 }  // namespace
 
 base::Result<Store, std::string> read_store_text(std::string_view text) {
-  SaxAdapter<StoreReader> sax;
-  if (!parse(text, sax)) return base::unexpected(std::move(sax.reason));
-  return sax.reader.take();
+  Adapter<StoreReader> adapter;
+  if (!parse(text, adapter)) return base::unexpected(std::move(adapter.reason));
+  return adapter.reader.take();
 }
 
 base::Result<std::vector<Instance>, std::string> read_instances(std::string_view text) {
-  SaxAdapter<InstancesReader> sax;
-  if (!parse(text, sax)) return base::unexpected(std::move(sax.reason));
-  return sax.reader.take();
+  Adapter<InstancesReader> adapter;
+  if (!parse(text, adapter)) return base::unexpected(std::move(adapter.reason));
+  return adapter.reader.take();
 }
 
 }  // namespace brindlemoor

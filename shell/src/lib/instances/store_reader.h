@@ -6,7 +6,9 @@
 //   LIST:     [INSTANCE, ...]   (may be empty)
 //   INSTANCE: {"id": "…", "name": "…", "address": "…"}   or   ["id", "name", "address"]
 //
-// Object members come in any order; members of other names are skipped, whatever their value.
+// Object members come in any order; members of other names are skipped, whatever their value:
+// any valid JSON, numbers of any size and strings with a lone surrogate escape included. The
+// texts that are kept must be Unicode text, so a lone surrogate there refuses the file.
 // "active" may be missing (then empty). A repeated "instances", "active", "id", "name" or
 // "address" refuses the text, as does any syntax error (also inside a skipped value), a
 // byte-order mark, or anything but JSON white space after the value.

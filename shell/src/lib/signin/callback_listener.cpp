@@ -2,6 +2,7 @@
 
 #include "shell/src/lib/signin/callback_listener.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -20,11 +21,36 @@ constexpr std::chrono::seconds kListenerLife{300};
 constexpr std::chrono::milliseconds kIdlePause{100};
 constexpr std::chrono::milliseconds kReceiveTimeout{2000};
 constexpr std::size_t kReceiveBufferSize = 4096;
+constexpr std::size_t kDrainLimit = 64 * 1024;
+constexpr std::chrono::milliseconds kDrainTime{1000};
+
+// NOTE: Closing a socket that still holds unread bytes sends a reset instead of an orderly end,
+// and a browser may then show its error instead of the answer: a request with large cookies is
+// longer than the one receive. So after an answer the sending side ends (the browser reads the
+// end of the page) and what the browser sent beyond the receive is read and dropped until it
+// closes its side, for at most 64 KiB or 1 second.
+void drain_after_answer(CallbackConnection& connection, MonotonicClock& clock) {
+  (void)connection.shutdown_sending();
+  const MonotonicClock::TimePoint deadline = clock.now() + kDrainTime;
+  std::array<char, kReceiveBufferSize> buffer{};
+  std::size_t drained = 0;
+  while (drained < kDrainLimit) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.now());
+    if (left <= std::chrono::milliseconds::zero()) break;
+    // Without its time-out a receive could wait for ever.
+    if (!connection.set_receive_timeout(left)) break;
+    const std::size_t wanted = std::min(buffer.size(), kDrainLimit - drained);
+    auto received = connection.receive(std::span(buffer.data(), wanted));
+    if (!received || *received == 0) break;
+    drained += *received;
+  }
+}
 
 // Answers one connection and leaves it to be closed by the caller. The token of a valid
 // callback, or nothing when the listener goes on.
 std::optional<std::string> answer_connection(CallbackConnection& connection,
-                                             std::string_view expected_nonce) {
+                                             std::string_view expected_nonce,
+                                             MonotonicClock& clock) {
   // 1. Wait for the request, but not for ever; a connection that refuses either still gets its
   //    one receive.
   (void)connection.set_blocking();
@@ -41,9 +67,11 @@ std::optional<std::string> answer_connection(CallbackConnection& connection,
       return std::nullopt;
     case CallbackVerdict::NotFound:
       (void)connection.send_all(not_found_response());
+      drain_after_answer(connection, clock);
       return std::nullopt;
     case CallbackVerdict::Accepted:
       (void)connection.send_all(confirmation_response());
+      drain_after_answer(connection, clock);
       return std::move(judgement.token);
   }
   return std::nullopt;
@@ -89,7 +117,7 @@ void run_callback_listener(LoginHandoff handoff, MonotonicClock& clock) {
     std::optional<std::string> token;
     {
       const std::unique_ptr<CallbackConnection> connection = std::move(accepted).value();
-      token = answer_connection(*connection, handoff.expected_nonce);
+      token = answer_connection(*connection, handoff.expected_nonce, clock);
     }
     if (token) {
       open_magic_link(handoff, *token);

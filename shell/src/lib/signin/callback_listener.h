@@ -3,7 +3,10 @@
 // The one-shot loopback listener of a sign-in hand-off: for at most 300 seconds it answers the
 // browser's requests one connection at a time, takes the first valid callback, loads the site's
 // magic link with its token in the instance web view, gives the window "main" the focus and ends.
-// Nothing is ever shown or logged; every failure ends a connection or the listener quietly.
+// Nothing is ever shown or logged; every failure ends a connection or the listener quietly. After
+// an answer the connection ends in order (the sending side first, then what the browser still
+// sends is read and dropped: at most 64 KiB or 1 second), so that the browser sees the page and
+// not a reset.
 //
 // Threading: runs on the hand-off's own detached thread; the web-view and window operations it
 // issues are posted to the event loop. It shares nothing with anybody.

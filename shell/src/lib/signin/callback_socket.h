@@ -35,6 +35,9 @@ class CallbackConnection {
       std::span<char> buffer) = 0;
   // Sends all of `bytes`, waiting as long as the peer takes; an error when it cannot.
   [[nodiscard]] virtual base::Result<void, std::error_code> send_all(std::string_view bytes) = 0;
+  // Ends the sending side: the peer reads the end of the answer while this side can still
+  // receive. An error when it cannot.
+  [[nodiscard]] virtual base::Result<void, std::error_code> shutdown_sending() = 0;
 };
 
 enum class AcceptError {

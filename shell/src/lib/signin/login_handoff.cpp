@@ -25,6 +25,9 @@ void start_login_handoff(const fw::ApplicationHandle& app, std::string_view view
 
 void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view view_label,
                             const url::Url& target, const OpenCallbackListener& open_listener) {
+  // NOTE: An address that the opener refuses would never reach the browser, and its listener
+  //       would wait 300 seconds for nothing: no hand-off for it at all.
+  if (!fw::is_openable_address(target)) return;
   // 1. Listen first: without a listener there is nothing to call back, and no browser opens.
   auto listener = open_listener();
   if (!listener) return;

@@ -15,7 +15,8 @@ namespace brindlemoor {
 bool is_login_start(const url::Url& instance, const url::Url& target);
 
 // Opens the loopback listener, starts its thread and opens the start address, with the listener's
-// port and a fresh nonce added, in the default browser. Runs on the event-loop thread; reports
+// port and a fresh nonce added, in the default browser; an address that the opener would not
+// open gets no listener and no browser. Runs on the event-loop thread; reports
 // nothing (every failure is handled inside).
 void start_login_handoff(const fw::ApplicationHandle& app, std::string_view view_label,
                          const url::Url& target);

@@ -20,8 +20,10 @@ using OpenCallbackListener =
     std::function<base::Result<std::unique_ptr<CallbackListenerSocket>, std::error_code>()>;
 
 // The hand-off on the socket that `open_listener` returns. Same contract as start_login_handoff:
-// event-loop thread, nothing reported; an error from `open_listener`, or a socket whose port
-// cannot be read (it is closed), ends the hand-off before any thread or browser.
+// event-loop thread, nothing reported; a target that the opener would refuse (a scheme other than
+// http, https, mailto, tel) is dropped before `open_listener` is called; an error from
+// `open_listener`, or a socket whose port cannot be read (it is closed), ends the hand-off before
+// any thread or browser.
 void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view view_label,
                             const url::Url& target, const OpenCallbackListener& open_listener);
 

@@ -82,6 +82,11 @@ class TcpConnection final : public CallbackConnection {
     return {};
   }
 
+  base::Result<void, std::error_code> shutdown_sending() override {
+    if (::shutdown(fd_.get(), SHUT_WR) < 0) return last_error();
+    return {};
+  }
+
  private:
   Descriptor fd_;
 };

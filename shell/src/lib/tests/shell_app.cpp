@@ -29,7 +29,7 @@ void ShellApp::write_store(const Store& store) {
 }
 
 void ShellApp::build() {
-  auto built = fw::build_app(assemble_application(runtime_),
+  auto built = fw::build_app(assemble_application(runtime_, recording_update_checks()),
                              build_app_context(embedded::brindlemoor_assets()));
   if (!built) base::panic("the application was not built: " + built.error().debug_text());
   app_.emplace(std::move(built).value());

@@ -3,8 +3,8 @@
 // One run of the program's application on the headless runtime, for the application library's
 // tests: the real assembly (plugins, AppState, invoke_dispatch, setup, handle_menu_command) and
 // the compiled-in context (configuration, access data, rail page), with the store in a private
-// temporary folder named by BRINDLEMOOR_CONFIG_DIR. The update checks are the test double's
-// (update_check_double.h).
+// temporary folder named by BRINDLEMOOR_CONFIG_DIR. The update checks are the recording ones of
+// update_check_double.h.
 //
 // Threading: the thread that calls `start` is the loop thread from then on; the players and
 // queries below belong to it.

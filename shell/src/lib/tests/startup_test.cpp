@@ -1,6 +1,6 @@
-// Start-up failures of the application entry, seen from outside: the exit code, standard error
-// and that no window was made. The entry runs in a small program of its own
-// (startup_probe.cpp) on the headless runtime, so no display is needed.
+// The application entry: the assembly it builds, and its start-up failures seen from outside (the
+// exit code, standard error and that no window was made). For the failures the entry runs in a
+// small program of its own (startup_probe.cpp) on the headless runtime, so no display is needed.
 
 #include <string>
 #include <vector>
@@ -10,7 +10,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "platform/framework/app.h"
+#include "platform/framework/runtime/headless/headless_runtime.h"
+#include "shell/src/lib/app/run.h"
 #include "shell/src/lib/instances/tests/test_files.h"
+#include "shell/src/lib/tests/update_check_double.h"
 
 extern char** environ;
 
@@ -54,6 +58,12 @@ Outcome run_probe(const std::string& fault, const std::vector<std::string>& extr
   outcome.out = read_file(out).value_or("");
   outcome.err = read_file(err).value_or("");
   return outcome;
+}
+
+TEST(Startup, plugins_are_registered_as_opener_then_dialog_then_updater) {
+  fw::AppBuilder builder =
+      assemble_application(fw::headless::new_headless_runtime(), recording_update_checks());
+  EXPECT_EQ(fw::plugin_names(builder), (std::vector<std::string>{"opener", "dialog", "updater"}));
 }
 
 TEST(Startup, panicking_context_thread_reports_its_panic_then_the_line_and_exits_101) {

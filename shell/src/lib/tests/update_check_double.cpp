@@ -5,10 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "shell/src/updater/update_check.h"
-
-namespace brindlemoor {
-namespace test_support {
+namespace brindlemoor::test_support {
 namespace {
 
 struct Entry {
@@ -33,6 +30,18 @@ void note(UpdateCheckKind kind, fw::ApplicationHandle app) {
   Record& shared = record();
   std::lock_guard hold(shared.mutex);
   shared.entries.push_back(Entry{std::move(app), {kind, std::this_thread::get_id()}});
+}
+
+void periodic_check(fw::ApplicationHandle app) {
+  note(UpdateCheckKind::Periodic, std::move(app));
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+}
+
+void manual_check(fw::ApplicationHandle app) {
+  note(UpdateCheckKind::Manual, std::move(app));
+  Record& shared = record();
+  std::unique_lock hold(shared.mutex);
+  shared.released.wait(hold, [&] { return !shared.holding; });
 }
 
 }  // namespace
@@ -69,20 +78,6 @@ void forget_update_checks() {
   dropped.swap(shared.entries);
 }
 
-}  // namespace test_support
+UpdateChecks recording_update_checks() { return {periodic_check, manual_check}; }
 
-void periodic_update_check(fw::ApplicationHandle app) {
-  test_support::note(test_support::UpdateCheckKind::Periodic, std::move(app));
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
-}
-
-void manual_update_check(fw::ApplicationHandle app) {
-  test_support::note(test_support::UpdateCheckKind::Manual, std::move(app));
-  test_support::Record& shared = test_support::record();
-  std::unique_lock hold(shared.mutex);
-  shared.released.wait(hold, [&] { return !shared.holding; });
-}
-
-void check_for_updates(const fw::ApplicationHandle&, bool) {}
-
-}  // namespace brindlemoor
+}  // namespace brindlemoor::test_support

@@ -1,9 +1,9 @@
 #pragma once
 
-// Stands in for the update checks (shell/src/updater/update_check.h) in the application library's
-// tests. The test programs link these definitions ahead of the library, so no test reaches an
-// update server; every call is recorded with the application and the thread it ran on. The
-// periodic check records its start and then sleeps for good, as the real one never returns.
+// Update checks that stand in for the program's (shell/src/updater/update_check.h) in the
+// application library's tests, so that no test reaches an update server: every call is recorded
+// with the application and the thread it ran on. The periodic check records its start and then
+// sleeps for good, as the real one never returns.
 //
 // Threading: any thread.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/framework/app.h"
+#include "shell/src/updater/update_check.h"
 
 namespace brindlemoor::test_support {
 
@@ -20,6 +21,9 @@ struct UpdateCheckCall {
   UpdateCheckKind kind;
   std::thread::id thread;
 };
+
+// The recording checks, for assemble_application.
+UpdateChecks recording_update_checks();
 
 // The checks started for this application so far, in the order they began.
 std::vector<UpdateCheckCall> update_checks_of(const fw::ApplicationHandle& app);

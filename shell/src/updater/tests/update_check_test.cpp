@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -145,6 +146,35 @@ class UpdateFlowTest : public ::testing::Test {
   std::optional<int> ended;
 };
 updater::testing::SigningKey* UpdateFlowTest::key_ = nullptr;
+
+// A clock that only the test moves: a wait moves it on at once, and so does a check that takes
+// its time (a slow server, a dialog left open).
+class TestClock final : public CheckTimer {
+ public:
+  void sleep_for(std::chrono::seconds duration) override {
+    now += duration;
+    waits.push_back(duration.count());
+  }
+  std::chrono::seconds now{0};
+  std::vector<std::int64_t> waits;
+};
+
+struct EnoughChecks {};
+
+TEST(PeriodicChecks, first_check_after_5_s_and_each_next_21600_s_after_the_last_one_ended) {
+  TestClock clock;
+  std::vector<std::int64_t> started;  // the clock's time at the start of each check
+  try {
+    run_periodic_checks(clock, [&] {
+      started.push_back(clock.now.count());
+      if (started.size() == 3) throw EnoughChecks{};
+      clock.now += std::chrono::seconds(100 * started.size());  // 100 s, then 200 s
+    });
+  } catch (const EnoughChecks&) {
+  }
+  EXPECT_EQ(started, (std::vector<std::int64_t>{5, 21705, 43505}));
+  EXPECT_EQ(clock.waits, (std::vector<std::int64_t>{5, 21600, 21600}));
+}
 
 TEST_F(UpdateFlowTest, manual_check_without_update_shows_the_version_in_an_information_dialog) {
   make_main_window();

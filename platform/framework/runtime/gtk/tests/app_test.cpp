@@ -26,6 +26,7 @@
 #include "platform/framework/runtime/gtk/tests/hostile_bodies.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
 #include "platform/framework/webview.h"
@@ -468,8 +469,7 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
   World& shared = world();
-  shared.folder =
-      std::filesystem::temp_directory_path() / ("fw-gtk-app-" + std::to_string(::getpid()));
+  shared.folder = enter_scratch_folder();
   std::filesystem::create_directories(shared.folder / "downloads");
   ::setenv("XDG_DATA_HOME", (shared.folder / "data").c_str(), 1);
   shared.server = std::make_unique<HttpServer>(std::map<std::string, HttpPage>{

@@ -29,19 +29,21 @@ void tap(Display* display, KeyCode key, bool shifted) {
   if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
 }
 
-}  // namespace
-
-void type_ctrl_key(unsigned long keysym) {
+void type_with_modifiers(unsigned long keysym, bool shifted) {
   std::lock_guard lock(test_display_mutex());
   Display* display = test_display();
   KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-  KeyCode key = XKeysymToKeycode(display, keysym);
   XTestFakeKeyEvent(display, control, True, CurrentTime);
-  XTestFakeKeyEvent(display, key, True, CurrentTime);
-  XTestFakeKeyEvent(display, key, False, CurrentTime);
+  tap(display, XKeysymToKeycode(display, keysym), shifted);
   XTestFakeKeyEvent(display, control, False, CurrentTime);
   XSync(display, False);
 }
+
+}  // namespace
+
+void type_ctrl_key(unsigned long keysym) { type_with_modifiers(keysym, false); }
+
+void type_ctrl_shift_key(unsigned long keysym) { type_with_modifiers(keysym, true); }
 
 void press_key(Key which) {
   KeySym symbol = XK_Return;

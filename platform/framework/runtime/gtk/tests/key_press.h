@@ -12,6 +12,8 @@ namespace fw::gtk::testing {
 // Presses and releases the key symbol with Ctrl held. For printable ASCII the key symbol is the
 // character itself ('r', '1', '[').
 void type_ctrl_key(unsigned long keysym);
+// The same with Shift held as well.
+void type_ctrl_shift_key(unsigned long keysym);
 
 enum class Key { Enter, Escape, Tab, Backspace };
 void press_key(Key key);

@@ -45,7 +45,7 @@ Window find_window(Display* display, Window window, std::string_view title) {
 
 }  // namespace
 
-bool click_in_window(std::string_view title, int x, int y, ClickModifier modifier) {
+bool click_in_window(std::string_view title, int x, int y, ClickModifier modifier, Button button) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
   Display* display = test_display();
@@ -57,12 +57,15 @@ bool click_in_window(std::string_view title, int x, int y, ClickModifier modifie
   int screen_y = 0;
   Window child = 0;
   XTranslateCoordinates(display, window, root, x, y, &screen_x, &screen_y, &child);
-  KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+  KeyCode held = 0;
+  if (modifier == ClickModifier::Ctrl) held = XKeysymToKeycode(display, XK_Control_L);
+  if (modifier == ClickModifier::Shift) held = XKeysymToKeycode(display, XK_Shift_L);
+  auto number = static_cast<unsigned int>(button);
   XTestFakeMotionEvent(display, -1, screen_x, screen_y, CurrentTime);
-  if (modifier == ClickModifier::Ctrl) XTestFakeKeyEvent(display, control, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  if (modifier == ClickModifier::Ctrl) XTestFakeKeyEvent(display, control, False, CurrentTime);
+  if (held != 0) XTestFakeKeyEvent(display, held, True, CurrentTime);
+  XTestFakeButtonEvent(display, number, True, CurrentTime);
+  XTestFakeButtonEvent(display, number, False, CurrentTime);
+  if (held != 0) XTestFakeKeyEvent(display, held, False, CurrentTime);
   XSync(display, False);
   return true;
 }

@@ -1,18 +1,20 @@
 #pragma once
 
 // Real mouse clicks for real-window tests: the X server's test extension moves the pointer and
-// presses the main button, so the click arrives at whatever window shows at that point, exactly as
-// a user's would. Any thread (the test's own X connection is used under a lock).
+// presses a button, so the click arrives at whatever window shows at that point, exactly as a
+// user's would. Any thread (the test's own X connection is used under a lock).
 
 #include <string_view>
 
+#include "platform/framework/runtime/gtk/tests/pointer.h"
+
 namespace fw::gtk::testing {
 
-enum class ClickModifier { None, Ctrl };
+enum class ClickModifier { None, Ctrl, Shift };
 
 // Clicks at (x, y) of the client area of the mapped top-level window titled `title` (the first
-// one found), with Ctrl held when asked. False when no such window is mapped.
+// one found), with the modifier key held when asked. False when no such window is mapped.
 bool click_in_window(std::string_view title, int x, int y,
-                     ClickModifier modifier = ClickModifier::None);
+                     ClickModifier modifier = ClickModifier::None, Button button = Button::Left);
 
 }  // namespace fw::gtk::testing

@@ -267,26 +267,63 @@ TEST_F(RuntimeTest, dialog_answers_true_only_for_its_accepting_button) {
   }
 }
 
-TEST_F(RuntimeTest, accelerators_reach_menu_handler_while_webview_has_focus) {
+// Keys typed into a web view of a window that has the keyboard focus.
+class KeyboardTest : public RuntimeTest {
+ protected:
+  // Brings the window forward and gives the web view the keyboard focus; false when it does not
+  // get it.
+  bool give_keyboard_focus(WindowId window, WebviewId view) {
+    on_loop([&] {
+      gtk_window_present(window_of(*runtime, window));
+      gtk_widget_grab_focus(GTK_WIDGET(view_of(*runtime, view)));
+      return true;
+    });
+    return eventually([&] {
+      GtkWindow* native = window_of(*runtime, window);
+      return gtk_window_has_toplevel_focus(native) &&
+             gtk_window_get_focus(native) == GTK_WIDGET(view_of(*runtime, view));
+    });
+  }
+};
+
+TEST_F(KeyboardTest, accelerators_reach_menu_handler_while_webview_has_focus) {
   host.pages["/index.html"] = "<input id='field' autofocus><script>report('loaded')</script>";
   WindowId window = open_window();
   WebviewId view = add_webview(window, "app://localhost/index.html", true);
   ASSERT_TRUE(host.wait_for("report"));
-  on_loop([&] {
-    gtk_window_present(window_of(*runtime, window));
-    gtk_widget_grab_focus(GTK_WIDGET(view_of(*runtime, view)));
-    return true;
-  });
-  ASSERT_TRUE(eventually([&] {
-    GtkWindow* native = window_of(*runtime, window);
-    return gtk_window_has_toplevel_focus(native) &&
-           gtk_window_get_focus(native) == GTK_WIDGET(view_of(*runtime, view));
-  }));
+  ASSERT_TRUE(give_keyboard_focus(window, view));
   type_ctrl_key(XK_r);
   ASSERT_TRUE(host.wait_for("menu"));
   type_ctrl_key(XK_bracketleft);
   ASSERT_TRUE(host.wait_for("menu", 2));
   EXPECT_THAT(texts(host.seen("menu")), ElementsAre("reload", "back"));
+}
+
+TEST_F(KeyboardTest, page_sees_shortcut_keys_first_and_only_those_it_leaves_reach_the_menu) {
+  // The page takes Ctrl+R for itself and leaves Ctrl+[ alone.
+  host.pages["/index.html"] = R"(<input id='field' autofocus><script>
+    addEventListener('keydown', (e) => {
+      if (!e.ctrlKey || e.key === 'Control') return;
+      if (e.key === 'r') e.preventDefault();
+      report('keydown ' + e.key + (e.defaultPrevented ? ' taken' : ''));
+    });
+    report('loaded');
+  </script>)";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(give_keyboard_focus(window, view));
+  type_ctrl_key(XK_r);
+  ASSERT_TRUE(host.wait_for("report", 2));
+  type_ctrl_key(XK_bracketleft);
+  ASSERT_TRUE(host.wait_for("report", 3));
+  ASSERT_TRUE(host.wait_for("menu"));
+  // A late second menu event would show up behind a marker key.
+  type_ctrl_key(XK_b);
+  ASSERT_TRUE(host.wait_for("report", 4));
+  EXPECT_THAT(texts(host.seen("report")),
+              ElementsAre("loaded", "keydown r taken", "keydown [", "keydown b"));
+  EXPECT_THAT(texts(host.seen("menu")), ElementsAre("back"));
 }
 
 TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {

@@ -6,22 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/framework/runtime/gtk/tests/scratch_folder.h"
+
 namespace fw::gtk::testing {
 
 int run_tests_beside_loop(AppBuilder builder, Context context, SetupHook setup,
                           std::filesystem::path folder) {
-  set_setup_hook(builder,
-                 [setup = std::move(setup),
-                  folder = std::move(folder)](ApplicationHandle& app) -> Result<void> {
-                   auto made = setup(app);
-                   if (!made) return made;
-                   std::thread([app, folder] {
-                     int failed = RUN_ALL_TESTS();
-                     std::filesystem::remove_all(folder);
-                     exit_app(app, failed);
-                   }).detach();
-                   return {};
-                 });
+  enter_scratch_folder(folder);
+  set_setup_hook(builder, [setup = std::move(setup)](ApplicationHandle& app) -> Result<void> {
+    auto made = setup(app);
+    if (!made) return made;
+    std::thread([app] { exit_app(app, RUN_ALL_TESTS()); }).detach();
+    return {};
+  });
   auto app = build_app(std::move(builder), std::move(context));
   if (!app) {
     std::fprintf(stderr, "cannot build the application: %s\n", app.error().debug_text().c_str());

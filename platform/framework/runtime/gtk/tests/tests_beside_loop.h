@@ -12,9 +12,12 @@ namespace fw::gtk::testing {
 
 // Builds the application and runs it on the calling (main) thread. The setup hook runs `setup`;
 // when that succeeds, the tests that the command line selects start on a thread of their own, and
-// when they end `folder` is removed and the application exits with their result. Call after
-// ::testing::InitGoogleTest. Returns only when the application cannot be built: 1, after a line
-// on standard error. A failing `setup` ends the process as any failing setup hook does.
+// when they end the application exits with their result. Call after ::testing::InitGoogleTest.
+// Returns only when the application cannot be built: 1, after a line on standard error. A failing
+// `setup` ends the process as any failing setup hook does.
+//
+// Runs inside a scratch folder (scratch_folder.h): a main that has not entered one before is run
+// again inside one, and `folder`, which it made outside, is removed at the end.
 int run_tests_beside_loop(AppBuilder builder, Context context, SetupHook setup,
                           std::filesystem::path folder);
 

@@ -19,6 +19,7 @@ using namespace test_support;
 const std::set<std::string> kBothFiles = {"address.txt", "instances.json"};
 
 Store load(const TempDir& dir) { return load_store_in(dir.path(), real_file_system()); }
+Store load(const std::filesystem::path& dir) { return load_store_in(dir, real_file_system()); }
 
 struct RepairCase {
   const char* name;
@@ -55,7 +56,9 @@ TEST(StoreFile, usable_store_file_means_address_txt_is_not_read) {
   write_file(dir.path() / "address.txt", "example.org");
   FaultyFileSystem files;
   EXPECT_EQ(load_store_in(dir.path(), files), Store{});
-  EXPECT_EQ(files.calls, std::vector<FsCall>{FsCall::ReadFile});
+  // One look for stale temporary files, then the store file alone.
+  EXPECT_EQ(files.calls,
+            (std::vector<FsCall>{FsCall::EntryInfo, FsCall::ListNames, FsCall::ReadFile}));
 }
 
 TEST(StoreFile, no_folder_gives_the_empty_store_without_touching_a_file) {
@@ -101,10 +104,15 @@ TEST(StoreFile, take_over_of_address_txt_table) {
     EXPECT_EQ(taken.name, c.expected_name) << c.name;
     EXPECT_EQ(taken.address, c.expected_address) << c.name;
     EXPECT_EQ(store.active, taken.id) << c.name;
-    // Saved at once, and "address.txt" stays as it was.
+    // Saved at once, and "address.txt" stays as it was; a refused store file is kept.
     EXPECT_EQ(read_file(dir.path() / "instances.json"), write_store_text(store)) << c.name;
     EXPECT_EQ(read_file(dir.path() / "address.txt"), c.address_file) << c.name;
-    EXPECT_EQ(list_dir(dir.path()), kBothFiles) << c.name;
+    std::set<std::string> expected = kBothFiles;
+    if (c.store_file) {
+      expected.insert("instances.json.refused");
+      EXPECT_EQ(read_file(dir.path() / "instances.json.refused"), c.store_file) << c.name;
+    }
+    EXPECT_EQ(list_dir(dir.path()), expected) << c.name;
   }
 }
 
@@ -199,14 +207,170 @@ TEST(StoreFile, folder_path_naming_a_file_loads_empty_and_saves_nothing) {
 }
 
 TEST(StoreFile, read_only_folder_keeps_the_previous_store) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  run_without_privileges([] {
+    TempDir dir;
+    const Store old_store{{{"a", "A", "https://a.example/"}}, "a"};
+    ASSERT_TRUE(save_store_with(real_file_system(), dir.path(), old_store).has_value());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+    EXPECT_FALSE(save_store_with(real_file_system(), dir.path(), Store{}).has_value());
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(load(dir), old_store);
+  });
+}
+
+struct stat stat_of(const std::filesystem::path& path) {
+  struct stat info {};
+  (void)::lstat(path.c_str(), &info);
+  return info;
+}
+
+TEST(StoreFile, store_file_the_user_may_not_write_is_left_with_its_content_mode_and_owner) {
+  struct Row {
+    const char* name;
+    mode_t mode;
+    bool of_another_user;  // made by the superuser for the test's user to find
+  };
+  const std::vector<Row> rows = {
+      {"read_only", 0444, false},
+      {"neither_readable_nor_writable", 0000, false},
+      {"unreadable_of_another_user", 0600, true},
+  };
+  const bool superuser = ::geteuid() == 0;
+  const std::string stored = write_store_text({{{"a", "A", "https://a.example/"}}, "a"});
+  for (const Row& row : rows) {
+    if (row.of_another_user && !superuser) continue;  // only the superuser can make one
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "instances.json";
+    write_file(file, stored);
+    ASSERT_EQ(::chmod(file.c_str(), row.mode), 0);
+    if (superuser) {
+      // The folder is the test user's; the file too, unless it is to be another user's.
+      ASSERT_EQ(::chown(dir.path().c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+      if (!row.of_another_user) {
+        ASSERT_EQ(::chown(file.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+      }
+    }
+    const struct stat before = stat_of(file);
+    run_without_privileges([&] {
+      EXPECT_FALSE(save_store_with(real_file_system(), dir.path(), Store{}).has_value())
+          << row.name;
+      save_store(dir.path(), Store{});
+    });
+    const struct stat after = stat_of(file);
+    EXPECT_EQ(after.st_ino, before.st_ino) << row.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << row.name;
+    EXPECT_EQ(after.st_uid, before.st_uid) << row.name;
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);  // to read it as the user it belongs to
+    EXPECT_EQ(read_file(file), stored) << row.name;
+    EXPECT_EQ(list_dir(dir.path()), std::set<std::string>{"instances.json"}) << row.name;
+  }
+}
+
+TEST(StoreFile, store_kept_elsewhere_through_a_link_is_saved_there_and_the_link_stays) {
   TempDir dir;
+  std::filesystem::create_directories(dir.path() / "dotfiles");
+  std::filesystem::create_directories(dir.path() / "config");
   const Store old_store{{{"a", "A", "https://a.example/"}}, "a"};
-  ASSERT_TRUE(save_store_with(real_file_system(), dir.path(), old_store).has_value());
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
-  EXPECT_FALSE(save_store_with(real_file_system(), dir.path(), Store{}).has_value());
-  ::chmod(dir.path().c_str(), 0700);
-  EXPECT_EQ(load(dir), old_store);
+  write_file(dir.path() / "dotfiles" / "instances.json", write_store_text(old_store));
+  std::filesystem::create_symlink("../dotfiles/instances.json",
+                                  dir.path() / "config" / "instances.json");
+  write_file(dir.path() / "dotfiles" / ".instances.json.00c0ffee", "cut short");
+
+  Store store = load(dir.path() / "config");
+  EXPECT_EQ(store, old_store);
+  store.instances.push_back({"b", "B", "https://b.example/"});
+  ASSERT_TRUE(save_store_with(real_file_system(), dir.path() / "config", store).has_value());
+
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "config" / "instances.json"));
+  EXPECT_EQ(read_file(dir.path() / "dotfiles" / "instances.json"), write_store_text(store));
+  // The stale temporary file beside the target went at the load.
+  EXPECT_EQ(list_dir(dir.path() / "dotfiles"), std::set<std::string>{"instances.json"});
+  EXPECT_EQ(list_dir(dir.path() / "config"), std::set<std::string>{"instances.json"});
+}
+
+TEST(StoreFile, loading_removes_temporary_files_of_saves_cut_short) {
+  TempDir dir;
+  const Store stored{{{"a", "A", "https://a.example/"}}, "a"};
+  write_file(dir.path() / "instances.json", write_store_text(stored));
+  write_file(dir.path() / ".instances.json.1234abcd", "{\n  \"instances\": [");
+  write_file(dir.path() / ".instances.json.ffff0000", "");
+  EXPECT_EQ(load(dir), stored);
+  EXPECT_EQ(list_dir(dir.path()), std::set<std::string>{"instances.json"});
+}
+
+// What one start does with the folder: load, then the save of the first synchronisation.
+Store start(const std::filesystem::path& dir) {
+  Store store = load_store_in(dir, real_file_system());
+  save_store(dir, store);
+  return store;
+}
+
+TEST(StoreFile, refused_store_file_is_kept_before_it_is_first_replaced) {
+  const std::string typo =
+      R"({"instances":[{"id":"a","name":"A","address":"https://a.example/"},]})";
+  const std::string latin1 = "{\"instances\":[[\"a\",\"K\xF6ln\",\"https://k.example/\"]]}";
+  struct Row {
+    const char* name;
+    std::string refused;
+    std::optional<std::string> address_file;
+  };
+  const std::vector<Row> rows = {
+      {"typo_without_address_txt", typo, std::nullopt},
+      {"typo_beside_address_txt", typo, "example.org"},
+      {"not_utf8", latin1, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    write_file(dir.path() / "instances.json", row.refused);
+    ASSERT_EQ(::chmod((dir.path() / "instances.json").c_str(), 0600), 0);
+    if (row.address_file) write_file(dir.path() / "address.txt", *row.address_file);
+
+    const Store store = start(dir.path());
+    EXPECT_EQ(read_file(dir.path() / "instances.json"), write_store_text(store)) << row.name;
+    EXPECT_EQ(read_file(dir.path() / "instances.json.refused"), row.refused) << row.name;
+    EXPECT_EQ(stat_of(dir.path() / "instances.json.refused").st_mode & 07777, 0600u) << row.name;
+    // Later starts find a usable file and keep nothing more.
+    (void)start(dir.path());
+    std::set<std::string> expected = {"instances.json", "instances.json.refused"};
+    if (row.address_file) expected.insert("address.txt");
+    EXPECT_EQ(list_dir(dir.path()), expected) << row.name;
+  }
+}
+
+TEST(StoreFile, kept_copies_are_never_written_over_nor_kept_twice) {
+  TempDir dir;
+  const std::filesystem::path file = dir.path() / "instances.json";
+  // An earlier kept copy, and something else under the second name: a dangling link.
+  write_file(dir.path() / "instances.json.refused", "first typo");
+  std::filesystem::create_symlink("nowhere", dir.path() / "instances.json.refused-2");
+
+  write_file(file, "second typo");
+  (void)start(dir.path());
+  EXPECT_EQ(read_file(dir.path() / "instances.json.refused"), "first typo");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "instances.json.refused-2"));
+  EXPECT_EQ(read_file(dir.path() / "instances.json.refused-3"), "second typo");
+
+  // The same bytes again (a file put back by hand) are kept already.
+  write_file(file, "first typo");
+  (void)start(dir.path());
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::set<std::string>{"instances.json", "instances.json.refused",
+                                   "instances.json.refused-2", "instances.json.refused-3"}));
+  EXPECT_EQ(read_file(file), write_store_text(Store{}));
+}
+
+TEST(StoreFile, refused_store_file_that_cannot_be_kept_is_not_replaced) {
+  for (FsCall failing : {FsCall::CreateNew, FsCall::WriteAll, FsCall::SetMode}) {
+    TempDir dir;
+    write_file(dir.path() / "instances.json", "typo");
+    FaultyFileSystem files;
+    files.failing = {failing};
+    auto saved = save_store_with(files, dir.path(), Store{});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().step, WriteStep::Keep);
+    EXPECT_EQ(read_file(dir.path() / "instances.json"), "typo");
+    EXPECT_EQ(list_dir(dir.path()), std::set<std::string>{"instances.json"});
+  }
 }
 
 }  // namespace

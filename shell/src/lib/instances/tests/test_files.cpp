@@ -4,7 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/base/panic.h"
 
@@ -27,7 +31,8 @@ TempDir::~TempDir() {
   // Tests take write permission away from folders; give it back so that everything goes.
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, error)) {
-    if (entry.is_directory()) {
+    // Links are not followed: tests make loops and links to places outside.
+    if (entry.symlink_status(error).type() == std::filesystem::file_type::directory) {
       std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, error);
     }
@@ -73,6 +78,37 @@ std::set<std::string> list_dir(const std::filesystem::path& dir) {
     names.insert(entry.path().filename().string());
   }
   return names;
+}
+
+void run_without_privileges(const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  // The child's temporary files go into a folder of its own user, wherever TMPDIR points.
+  TempDir home;
+  ASSERT_EQ(::chown(home.path().c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0) << "fork failed";
+  if (child == 0) {
+    // Groups first: once the user id is gone, so is the right to change them.
+    if (::setgroups(0, nullptr) != 0 ||
+        ::setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0 ||
+        ::setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0) {
+      std::fprintf(stderr, "cannot give up the superuser's rights\n");
+      std::_Exit(2);
+    }
+    ::setenv("TMPDIR", home.path().c_str(), 1);
+    body();
+    std::fflush(nullptr);
+    // No destructors, no exit handlers: they belong to the parent.
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the test's body failed as user " << kUnprivilegedId << " (status " << status << ")";
 }
 
 bool FaultyFileSystem::fails(FsCall call) {
@@ -130,6 +166,41 @@ FsResult<void> FaultyFileSystem::remove(const std::filesystem::path& path) {
 FsResult<void> FaultyFileSystem::sync_dir(const std::filesystem::path& dir) {
   if (fails(FsCall::SyncDir)) return io_error();
   return real_.sync_dir(dir);
+}
+
+FsResult<EntryInfo> FaultyFileSystem::entry_info(const std::filesystem::path& path) {
+  if (fails(FsCall::EntryInfo)) return io_error();
+  return real_.entry_info(path);
+}
+
+FsResult<std::filesystem::path> FaultyFileSystem::read_link(const std::filesystem::path& path) {
+  if (fails(FsCall::ReadLink)) return io_error();
+  return real_.read_link(path);
+}
+
+FsResult<void> FaultyFileSystem::check_writable(const std::filesystem::path& path) {
+  if (fails(FsCall::CheckWritable)) return io_error();
+  return real_.check_writable(path);
+}
+
+FsResult<void> FaultyFileSystem::set_owner(int fd, uid_t owner, gid_t group) {
+  if (fails(FsCall::SetOwner)) return io_error();
+  return real_.set_owner(fd, owner, group);
+}
+
+FsResult<void> FaultyFileSystem::set_mode(int fd, mode_t mode) {
+  if (fails(FsCall::SetMode)) return io_error();
+  return real_.set_mode(fd, mode);
+}
+
+FsResult<int> FaultyFileSystem::create_new(const std::filesystem::path& path) {
+  if (fails(FsCall::CreateNew)) return io_error();
+  return real_.create_new(path);
+}
+
+FsResult<std::vector<std::string>> FaultyFileSystem::list_names(const std::filesystem::path& dir) {
+  if (fails(FsCall::ListNames)) return io_error();
+  return real_.list_names(dir);
 }
 
 }  // namespace brindlemoor::test_support

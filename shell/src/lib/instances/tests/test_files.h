@@ -1,10 +1,11 @@
 #pragma once
 
 // Test helpers for the store's files: a private temporary folder, an environment variable set for
-// a scope, and a file system that passes every call to the real one except the one it is told to
-// fail.
+// a scope, a file system that passes every call to the real one except the one it is told to
+// fail, and a way to run a test where file permissions bind.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +52,16 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // The names in a folder, sorted.
 std::set<std::string> list_dir(const std::filesystem::path& dir);
 
+// The user and group that permission tests run as when the tests run as the superuser.
+inline constexpr unsigned kUnprivilegedId = 65534;
+
+// Runs `body` where file permissions bind. When this process is not the superuser, that is here:
+// the body runs at once. As the superuser (as in CI), the body runs in a forked child that has
+// given up the superuser's rights for kUnprivilegedId, with TMPDIR pointing at a fresh folder of
+// that user; a failed expectation there, or a child that dies, fails the calling test. The body
+// makes its own files (TempDir) and cannot reach the parent's private folders.
+void run_without_privileges(const std::function<void()>& body);
+
 enum class FsCall {
   ReadFile,
   MakeDirs,
@@ -60,7 +71,14 @@ enum class FsCall {
   Close,
   Rename,
   Remove,
-  SyncDir
+  SyncDir,
+  EntryInfo,
+  ReadLink,
+  CheckWritable,
+  SetOwner,
+  SetMode,
+  CreateNew,
+  ListNames
 };
 
 // Fails the chosen calls with EIO (a failing write first writes half of its bytes, as a full
@@ -81,6 +99,13 @@ class FaultyFileSystem final : public FileSystem {
                         const std::filesystem::path& to) override;
   FsResult<void> remove(const std::filesystem::path& path) override;
   FsResult<void> sync_dir(const std::filesystem::path& dir) override;
+  FsResult<EntryInfo> entry_info(const std::filesystem::path& path) override;
+  FsResult<std::filesystem::path> read_link(const std::filesystem::path& path) override;
+  FsResult<void> check_writable(const std::filesystem::path& path) override;
+  FsResult<void> set_owner(int fd, uid_t owner, gid_t group) override;
+  FsResult<void> set_mode(int fd, mode_t mode) override;
+  FsResult<int> create_new(const std::filesystem::path& path) override;
+  FsResult<std::vector<std::string>> list_names(const std::filesystem::path& dir) override;
 
  private:
   bool fails(FsCall call);

@@ -13,10 +13,12 @@
     const link = target && typeof target.closest === 'function' ? target.closest('a[href]') : null;
     // 3. Only links meant for a new window.
     if (!link || (link.getAttribute('target') || '').toLowerCase() !== '_blank') return;
-    // 4.
+    // 4. An SVG link's `href` property is no text: its attribute is resolved as the document
+    //    resolves its links.
+    const href = typeof link.href === 'string' ? link.href : link.getAttribute('href');
     let address;
     try {
-      address = new URL(link.href, location.href);
+      address = new URL(href, document.baseURI);
     } catch (error) {
       return;
     }

@@ -22,6 +22,7 @@
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/pointer_click.h"
+#include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
@@ -44,7 +45,8 @@ using ::testing::IsEmpty;
 constexpr const char* kMainTitle = "Instanzen";
 
 // Links stand at fixed places of the page so that a pointer can click them: the first at
-// y 10 to 50, the next 50 lower, and so on; the frame's link at y 260 to 300.
+// y 10 to 50, the next 50 lower, and so on; the frame's link at y 260 to 300; below the frame the
+// plain links without a target and the SVG link, again 50 apart from y 340 on.
 constexpr const char* kInstancePage = R"(<!doctype html><title>instance</title>
 <style>
   body { margin: 0 }
@@ -58,6 +60,10 @@ constexpr const char* kInstancePage = R"(<!doctype html><title>instance</title>
    target="_blank">other</a>
 <a class="spot" id="file" style="top: 160px" href="/file.txt">file</a>
 <iframe src="/frame.html"></iframe>
+<a class="spot" id="plain" style="top: 340px" href="/viewer.html?plain=1">plain</a>
+<a class="spot" id="plain-other" style="top: 390px" href="https://other.example/plain">plain</a>
+<svg style="position: fixed; left: 10px; top: 440px" width="300" height="40">
+  <a id="svg" href="viewer.html?svg=1" target="_blank"><rect width="300" height="40"/></a></svg>
 <div class="app-footer"><span>&copy; Brindlemoor</span></div>
 <script>
   window.log = (text) => fetch('/log?' + encodeURIComponent(text));
@@ -208,6 +214,77 @@ TEST(PagesGtk, ctrl_click_leaves_the_link_to_the_new_window_handler) {
   EXPECT_THAT(opened(), IsEmpty());
 }
 
+// Ctrl, Shift or the middle button on a link without a target ask for a new tab, as in a browser:
+// the instance's own site opens in a viewer window, another site in the system browser, and the
+// instance page stays where it is.
+TEST(PagesGtk, link_opened_apart_goes_to_a_viewer_or_the_browser_and_the_page_stays) {
+  wait_until_instance_loaded();
+  struct Row {
+    const char* name;
+    int y;
+    ClickModifier modifier;
+    fw::gtk::testing::Button button;
+    const char* viewer_log;  // the viewer's load, or null when the browser opens `browser`
+    const char* browser;
+  };
+  using fw::gtk::testing::Button;
+  const Row rows[] = {
+      {"ctrl_on_own_site", 360, ClickModifier::Ctrl, Button::Left, "viewer loaded ?plain=1", {}},
+      {"shift_on_own_site", 360, ClickModifier::Shift, Button::Left, "viewer loaded ?plain=1", {}},
+      {"middle_on_own_site",
+       360,
+       ClickModifier::None,
+       Button::Middle,
+       "viewer loaded ?plain=1",
+       {}},
+      {"ctrl_on_other_site",
+       410,
+       ClickModifier::Ctrl,
+       Button::Left,
+       {},
+       "https://other.example/plain"},
+      {"middle_on_other_site",
+       410,
+       ClickModifier::None,
+       Button::Middle,
+       {},
+       "https://other.example/plain"},
+  };
+  for (const Row& row : rows) {
+    std::size_t viewers = logs("viewer loaded").size();
+    std::size_t browsed = opened().size();
+    std::string viewer = next_viewer_label();
+    ASSERT_TRUE(click_in_window(kMainTitle, 50, row.y, row.modifier, row.button)) << row.name;
+    if (row.viewer_log != nullptr) {
+      ASSERT_TRUE(eventually([&] { return logs("viewer loaded").size() == viewers + 1; }))
+          << row.name;
+      EXPECT_EQ(logs("viewer loaded").back(), row.viewer_log) << row.name;
+      EXPECT_EQ(opened().size(), browsed) << row.name;
+      ASSERT_TRUE(window_exists(viewer)) << row.name << ": the page itself went there";
+      // The viewer window would cover the main window for the next click.
+      ASSERT_TRUE(fw::close_window(fw::window_by_label(*world().app, viewer).value())) << row.name;
+      ASSERT_TRUE(eventually([&] { return !window_exists(viewer); })) << row.name;
+    } else {
+      ASSERT_TRUE(eventually([&] { return opened().size() == browsed + 1; })) << row.name;
+      EXPECT_EQ(opened().back(), row.browser) << row.name;
+      EXPECT_FALSE(window_exists(viewer)) << row.name;
+    }
+  }
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), "log('still at ' + location.href)"));
+  EXPECT_EQ(wait_for_log("still at "), "still at " + world().server->origin() + "/");
+  EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
+}
+
+TEST(PagesGtk, svg_link_opens_a_viewer_at_its_href_resolved_against_the_page) {
+  wait_until_instance_loaded();
+  std::string viewer = next_viewer_label();
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 460));
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?svg=1");
+  EXPECT_EQ(wait_for_log("clicked svg"), "clicked svg prevented true");
+  EXPECT_TRUE(window_exists(viewer));
+  EXPECT_THAT(opened(), IsEmpty());
+}
+
 TEST(PagesGtk, blank_link_to_another_origin_goes_to_the_browser) {
   wait_until_instance_loaded();
   ASSERT_TRUE(click_in_window(kMainTitle, 50, 130));
@@ -313,8 +390,7 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
   World& shared = world();
-  shared.folder =
-      std::filesystem::temp_directory_path() / ("bm-pages-gtk-" + std::to_string(::getpid()));
+  shared.folder = fw::gtk::testing::enter_scratch_folder();
   std::filesystem::create_directories(shared.folder / "config");
   std::filesystem::create_directories(downloads());
   {

@@ -3,6 +3,7 @@
 
 #include "shell/src/lib/signin/callback_listener.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -104,6 +105,9 @@ TEST_F(PlayedListenerTest, accept_failure_ends_the_listener_without_retry) {
 TEST_F(PlayedListenerTest, each_refused_request_is_answered_or_closed_and_the_next_taken_at_once) {
   const std::string connection_opening[] = {"set_blocking", "set_receive_timeout 2000",
                                             "receive 4096"};
+  // The peer has closed its side by then: the first drained receive reads its end.
+  const std::string orderly_end[] = {"shutdown_sending", "set_receive_timeout 1000",
+                                     "receive 4096"};
   listener->add(PlayedConnection{1000ms, "GET /favicon.ico HTTP/1.1\r\n\r\n"});
   listener->add(PlayedConnection{1000ms, std::nullopt});  // the receive times out
   listener->add(PlayedConnection{1000ms, ""});            // the peer closed at once
@@ -116,7 +120,10 @@ TEST_F(PlayedListenerTest, each_refused_request_is_answered_or_closed_and_the_ne
   auto connection = [&](std::optional<std::string> sent) {
     expected.push_back("accept 1000");
     expected.insert(expected.end(), std::begin(connection_opening), std::end(connection_opening));
-    if (sent) expected.push_back("send " + *sent);
+    if (sent) {
+      expected.push_back("send " + *sent);
+      expected.insert(expected.end(), std::begin(orderly_end), std::end(orderly_end));
+    }
     expected.push_back("close connection");
   };
   connection(not_found_response());
@@ -128,6 +135,40 @@ TEST_F(PlayedListenerTest, each_refused_request_is_answered_or_closed_and_the_ne
   EXPECT_EQ(*journal, expected);
   EXPECT_EQ(clock.sleeps().size(), 10u);  // only while nobody had connected yet
   EXPECT_EQ(view_operations(), kMagicLinkOpened);
+}
+
+TEST_F(PlayedListenerTest, what_follows_an_answer_is_drained_for_at_most_64_kib_or_1_second) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> later_pieces;
+    bool stays_open;
+    long drained_receives;      // after the request's own receive
+    const char* second_accept;  // when the next connection was taken
+  };
+  const std::vector<Row> rows = {
+      {"peer_closes_after_the_rest", {std::string(5000, 'h')}, false, 2, "accept 0"},
+      {"peer_stays_open", {"x", "y"}, true, 3, "accept 1000"},
+      {"peer_floods", std::vector<std::string>(100, std::string(4096, 'f')), true, 16, "accept 0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clock = FakeClock();
+    journal->clear();
+    runtime->clear_log();
+    listener = std::make_unique<FakeListener>(clock, journal);
+    PlayedConnection played{0ms, "GET /favicon.ico HTTP/1.1\r\n"};
+    played.later_pieces = row.later_pieces;
+    played.stays_open = row.stays_open;
+    listener->add(played);
+    listener->add(PlayedConnection{0ms, valid_request()});
+    run();
+    const auto shutdown = std::find(journal->begin(), journal->end(), "shutdown_sending");
+    const auto closed = std::find(shutdown, journal->end(), "close connection");
+    ASSERT_NE(shutdown, journal->end());
+    EXPECT_EQ(std::count(shutdown, closed, "receive 4096"), row.drained_receives);
+    EXPECT_EQ(*std::next(closed), row.second_accept);
+    EXPECT_EQ(view_operations(), kMagicLinkOpened);
+  }
 }
 
 TEST_F(PlayedListenerTest, refused_options_and_a_failed_send_still_take_the_callback) {
@@ -256,6 +297,18 @@ TEST_F(LoopbackListenerTest, request_line_in_two_pieces_is_judged_on_the_first) 
 
   EXPECT_EQ(ask_listener(port, valid_request()), confirmation_response());
   wait_for_end();
+}
+
+TEST_F(LoopbackListenerTest, requests_with_9_kb_of_headers_get_their_answer_without_a_reset) {
+  // Large cookies for 127.0.0.1 make a request longer than the one receive reads; the rest must
+  // not turn the close into a reset, which browsers show instead of the page.
+  const std::string cookie = "Cookie: big=" + std::string(9 * 1024, 'c') + "\r\n\r\n";
+  EXPECT_EQ(ask_listener(port, "GET /favicon.ico HTTP/1.1\r\n" + cookie), not_found_response());
+  EXPECT_EQ(ask_listener(port, "GET /anmelden?token=" + kToken + "&nonce=" + kNonce +
+                                   " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie),
+            confirmation_response());
+  wait_for_end();
+  EXPECT_EQ(view_operations(), kMagicLinkOpened);
 }
 
 TEST_F(LoopbackListenerTest, second_valid_callback_finds_the_port_closed) {

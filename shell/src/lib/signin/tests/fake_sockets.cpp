@@ -25,10 +25,12 @@ class FakeConnection final : public CallbackConnection {
       std::chrono::milliseconds timeout) override {
     journal_->push_back("set_receive_timeout " + std::to_string(timeout.count()));
     if (played_.refuse_options) return refused();
+    timeout_ = timeout;
     return {};
   }
   base::Result<std::size_t, std::error_code> receive(std::span<char> buffer) override {
     journal_->push_back("receive " + std::to_string(buffer.size()));
+    if (receives_++ > 0) return later_receive(buffer);
     if (std::any_of(buffer.begin(), buffer.end(), [](char c) { return c != 0; })) {
       journal_->push_back("buffer not zeroed");
     }
@@ -45,9 +47,28 @@ class FakeConnection final : public CallbackConnection {
     if (played_.refuse_send) return refused();
     return {};
   }
+  base::Result<void, std::error_code> shutdown_sending() override {
+    journal_->push_back("shutdown_sending");
+    return {};
+  }
 
  private:
+  base::Result<std::size_t, std::error_code> later_receive(std::span<char> buffer) {
+    if (next_piece_ < played_.later_pieces.size()) {
+      const std::string& piece = played_.later_pieces[next_piece_++];
+      const std::size_t count = std::min(buffer.size(), piece.size());
+      std::memcpy(buffer.data(), piece.data(), count);
+      return count;
+    }
+    if (!played_.stays_open) return std::size_t{0};
+    clock_.advance(timeout_);
+    return base::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+
   PlayedConnection played_;
+  std::size_t receives_ = 0;
+  std::size_t next_piece_ = 0;
+  std::chrono::milliseconds timeout_{0};
   FakeClock& clock_;
   Journal journal_;
 };

@@ -33,8 +33,9 @@ class FakeClock final : public MonotonicClock {
   std::vector<std::chrono::milliseconds> sleeps_;
 };
 
-// "accept 1000" (clock time in ms), "receive 4096", "send <bytes>", "close connection",
-// "close listener", "set_blocking", "set_receive_timeout 2000", "set_non_blocking".
+// "accept 1000" (clock time in ms), "receive 4096", "send <bytes>", "shutdown_sending",
+// "close connection", "close listener", "set_blocking", "set_receive_timeout 2000",
+// "set_non_blocking".
 using Journal = std::shared_ptr<std::vector<std::string>>;
 
 struct PlayedConnection {
@@ -43,6 +44,10 @@ struct PlayedConnection {
   std::chrono::milliseconds receive_takes{0};
   bool refuse_options = false;  // blocking mode and time-out cannot be set
   bool refuse_send = false;
+  // What the later receives return, one piece each (they take no time); then the peer has closed
+  // its side (0 bytes), or, when it stays open, a receive waits out its time-out and fails.
+  std::vector<std::string> later_pieces;
+  bool stays_open = false;
 };
 
 struct PlayedAcceptFailure {

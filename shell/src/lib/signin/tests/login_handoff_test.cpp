@@ -10,6 +10,7 @@
 
 #include "shell/src/lib/signin/callback_response.h"
 #include "shell/src/lib/signin/login_handoff_start.h"
+#include "shell/src/lib/signin/tcp_socket.h"
 #include "shell/src/lib/signin/tests/fake_sockets.h"
 #include "shell/src/lib/signin/tests/loopback_client.h"
 #include "shell/src/lib/signin/tests/signin_app.h"
@@ -139,6 +140,22 @@ TEST_F(LoginHandoffTest, listener_that_cannot_be_opened_leaves_the_browser_close
         return base::unexpected(std::make_error_code(std::errc::address_not_available));
       });
   EXPECT_TRUE(runtime->opened_uris().empty());
+  EXPECT_TRUE(runtime->log().empty());
+}
+
+TEST_F(LoginHandoffTest, start_address_that_the_opener_refuses_gets_no_listener) {
+  for (const char* target :
+       {"ftp://h/api/auth/google/start.php", "file:///api/auth/google/start.php",
+        "brindlemoor://h/api/auth/google/start.php"}) {
+    bool listened = false;
+    start_login_handoff_on(
+        handle(), kViewLabel, parse_url(target),
+        [&]() -> base::Result<std::unique_ptr<CallbackListenerSocket>, std::error_code> {
+          listened = true;
+          return tcp_listen("127.0.0.1", 0);
+        });
+    EXPECT_FALSE(listened) << target;
+  }
   EXPECT_TRUE(runtime->log().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "shell/src/lib/signin/tests/loopback_client.h"
 
+#include <cerrno>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -52,7 +53,10 @@ std::string LoopbackClient::read_to_end() {
   char buffer[4096];
   for (;;) {
     const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (got < 0) ADD_FAILURE() << "the listener neither answered nor closed in time";
+    if (got < 0 && errno == ECONNRESET) ADD_FAILURE() << "the listener reset the connection";
+    if (got < 0 && errno != ECONNRESET) {
+      ADD_FAILURE() << "the listener neither answered nor closed in time";
+    }
     if (got <= 0) return out;
     out.append(buffer, static_cast<std::size_t>(got));
   }

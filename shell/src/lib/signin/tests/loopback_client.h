@@ -19,7 +19,8 @@ class LoopbackClient {
   ~LoopbackClient();
 
   void send(std::string_view bytes);
-  // Everything until the listener closes the connection (10 s at the most).
+  // Everything until the listener closes the connection (10 s at the most); a reset instead of
+  // an orderly close fails the test.
   std::string read_to_end();
 
  private:

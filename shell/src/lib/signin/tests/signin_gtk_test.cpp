@@ -11,12 +11,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/framework/app.h"
 #include "platform/framework/opener.h"
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
+#include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
@@ -121,8 +121,7 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
   World& shared = world();
-  shared.folder =
-      std::filesystem::temp_directory_path() / ("bm-signin-gtk-" + std::to_string(::getpid()));
+  shared.folder = fw::gtk::testing::enter_scratch_folder();
   ::setenv("XDG_DATA_HOME", (shared.folder / "data").c_str(), 1);
   shared.site = std::make_unique<HttpServer>(std::map<std::string, HttpPage>{
       {"/index.html", {.body = kInstancePage}},

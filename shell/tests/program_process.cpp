@@ -1,0 +1,85 @@
+#include "shell/tests/program_process.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace brindlemoor::testing {
+
+ProgramProcess::ProgramProcess(const ProgramStart& start) {
+  // Inside the scratch folder, whose TMPDIR this is.
+  std::string pattern = (std::filesystem::temp_directory_path() / "program-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "no temporary folder";
+    return;
+  }
+  folder_ = pattern;
+  std::map<std::string, std::string> variables = {
+      {"BRINDLEMOOR_CONFIG_DIR", folder_ / "config"},
+      {"BRINDLEMOOR_UPDATE_URL", ""},
+  };
+  for (const auto& [name, value] : start.environment) variables[name] = value;
+  std::vector<std::string> texts;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (!variables.contains(text.substr(0, text.find('=')))) texts.push_back(text);
+  }
+  for (const auto& [name, value] : variables) texts.push_back(name + "=" + value);
+  std::vector<char*> env;
+  for (std::string& text : texts) env.push_back(text.data());
+  env.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string output = (folder_ / "stdout").string();
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  for (int fd : start.closed_descriptors) posix_spawn_file_actions_addclose(&actions, fd);
+  std::string program = BM_PROGRAM;
+  std::vector<char*> argv = {program.data(), nullptr};
+  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    pid_ = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+ProgramProcess::~ProgramProcess() {
+  stop();
+  std::error_code ignored;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
+
+bool ProgramProcess::running() const {
+  if (pid_ <= 0) return false;
+  siginfo_t info{};
+  return ::waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+std::string ProgramProcess::descriptor_target(int fd) const {
+  std::error_code error;
+  const auto target = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd), error);
+  return error ? std::string() : target.string();
+}
+
+std::string ProgramProcess::standard_output() const {
+  std::ifstream in(folder_ / "stdout", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ProgramProcess::stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+}  // namespace brindlemoor::testing
