@@ -13,8 +13,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 if(BM_SANITIZE)
+  # Every fault stops the program, but the vptr check may be suppressed (scripts/ubsan.supp):
+  # suppressions apply only to faults the program could recover from.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+                      -fno-sanitize-recover=undefined -fsanitize-recover=vptr)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(BM_FUZZ)
@@ -50,6 +52,13 @@ function(bm_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# What every test with real windows runs with: no session bus. A program on a bus would hand over
+# to another copy there (another test's, or the user's own program); the tests that are about that
+# make a private bus of their own.
+set(BM_GUI_TEST_ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/no-session-bus")
+# The CTest properties of tests with real windows whose program has a main of its own.
+set(BM_GUI_TEST_PROPERTIES LABELS gui TIMEOUT 300 ENVIRONMENT ${BM_GUI_TEST_ENVIRONMENT})
+
 # bm_test(<name> SOURCES ... [DEPS ...] [GUI]): a GoogleTest program registered with CTest.
 # GUI tests open real windows; the test command runs CTest under Xvfb. Their main runs them in a
 # scratch folder that goes when the engine's helpers have ended (gtk/tests/scratch_folder.h).
@@ -68,15 +77,17 @@ function(bm_test name)
   target_compile_definitions(${name} PRIVATE BM_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(labels unit)
   set(timeout 120)
+  set(environment "")
   if(ARG_GUI)
     set(labels gui)
     set(timeout 300)
+    set(environment ${BM_GUI_TEST_ENVIRONMENT})
   endif()
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${labels} TIMEOUT ${timeout})
+                       PROPERTIES LABELS ${labels} TIMEOUT ${timeout} ENVIRONMENT "${environment}")
 endfunction()
 
 # bm_fuzz_target(<name> SOURCES ... [DEPS ...]): a libFuzzer program, built only with BM_FUZZ.

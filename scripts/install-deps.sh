@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build needs, only when some are missing.
-# Usage: scripts/install-deps.sh run|test
+# Usage: scripts/install-deps.sh run|package|test
 set -euo pipefail
 
 build_packages=(
@@ -9,16 +9,21 @@ build_packages=(
   libbrotli-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libidn2-dev
   libunistring-dev
 )
+# The Debian package: dpkg-shlibdeps finds the run-time dependencies, appstreamcli checks the
+# software-centre metainfo.
+package_packages=(dpkg-dev file appstream)
 test_packages=(
+  "${package_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libx11-dev libxtst-dev minisign openssl python3
+  xvfb xauth libx11-dev libxtst-dev minisign openssl python3 dbus-daemon
   clang libclang-rt-14-dev
 )
 
 wanted=("${build_packages[@]}")
-if [[ "${1:-run}" == "test" ]]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-run}" in
+  package) wanted+=("${package_packages[@]}") ;;
+  test) wanted+=("${test_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do

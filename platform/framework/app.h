@@ -132,7 +132,9 @@ void add_menu_event_handler(AppBuilder& builder, MenuEventHandler handler);
 
 // Runs the event loop on the calling thread, which becomes the event-loop thread. Runs the setup
 // hook once when the loop is ready. Never returns: the process ends inside (exit code of the
-// loop's end; 101 after a panic on the loop thread; a restart execs the program again).
+// loop's end; 101 after a panic on the loop thread; a restart execs the program again). A runtime
+// that finds another copy of the application running in the user's session (the GTK runtime, on
+// the session bus) hands over to it instead: no loop, no setup hook, exit code 0.
 [[noreturn]] void run_app(App&& app);
 
 // The managed value of T, or nullptr when none was registered.

@@ -7,9 +7,6 @@
 namespace updater {
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kLowSpeedLimitBytes = 1;    // per second …
-constexpr long kLowSpeedTimeSeconds = 60;  // … for this long aborts
 constexpr long kMaxRedirects = 10;
 
 void init_curl_once() {
@@ -81,9 +78,11 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // Other threads run beside this one: no signals for time-outs.
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
+    const TransferLimits& limits = options_.limits;
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(limits.low_speed_time.count()));
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (options_.ca_file_for_tests) {

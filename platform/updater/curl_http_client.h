@@ -7,8 +7,9 @@
 // Every request ends with a result: the client sets no overall time-out (a large package may take
 // long on a slow line), but a connection attempt (name resolution and TLS handshake included) gives
 // up after 30 seconds, and a transfer that moves less than one byte per second for 60 seconds in a
-// row is aborted. Both end as a send error.
+// row is aborted: before the body as a send error, within it as a body error.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,11 +21,22 @@ namespace updater {
 // The product token the facility sends as its user agent.
 inline constexpr std::string_view kUserAgent = "brindlemoor-updater/1.0.0";
 
+// When the client gives up on a silent peer.
+struct TransferLimits {
+  std::chrono::seconds connect{30};         // name resolution, TCP and TLS handshakes together
+  long low_speed_bytes = 1;                 // a transfer slower than this many bytes per second …
+  std::chrono::seconds low_speed_time{60};  // … for this long in a row is aborted
+
+  friend bool operator==(const TransferLimits&, const TransferLimits&) = default;
+};
+
 struct CurlClientOptions {
   // Only for tests: a PEM file of certificates to trust instead of the system's store, so that a
   // test can talk to a local server with a certificate of its own. Not reachable from the
   // program's configuration.
   std::optional<std::string> ca_file_for_tests;
+  // The program keeps these; tests shorten them to see a silent peer given up on.
+  TransferLimits limits;
 };
 
 // A factory of curl clients; the error (a Builder error) when curl cannot make a handle.

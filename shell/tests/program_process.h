@@ -5,8 +5,10 @@
 // it; the store folder is a fresh one and the update endpoint the empty text unless the start
 // names others.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ class ProgramProcess {
   ProgramProcess& operator=(const ProgramProcess&) = delete;
 
   bool running() const;
+  // Waits at most `timeout` for the program to end by itself: its exit code (128 + the signal's
+  // number when a signal ended it), or nothing while it still runs.
+  std::optional<int> exit_code_within(std::chrono::milliseconds timeout);
   // Where the program's descriptor points ("/dev/null", "anon_inode:[eventfd]", …); empty when
   // it is closed.
   std::string descriptor_target(int fd) const;

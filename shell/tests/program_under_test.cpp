@@ -1,5 +1,6 @@
 #include "shell/tests/program_under_test.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "platform/framework/runtime/gtk/tests/observed_runtime.h"
 #include "platform/framework/runtime/gtk/tests/one_test_per_process.h"
 #include "platform/framework/runtime/gtk/tests/scratch_folder.h"
+#include "platform/framework/runtime/gtk/tests/session_bus.h"
 #include "shell/config/app_context.h"
 #include "shell/src/lib/app/run.h"
 
@@ -56,7 +58,8 @@ int run_one_test(int, char**) {
 
 }  // namespace
 
-int run_program_tests(int argc, char** argv, StartPreparation prepare) {
+int run_program_tests(int argc, char** argv, StartPreparation prepare,
+                      SessionBusChoice on_session_bus) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (!fw::gtk::testing::single_selected_test()) {
@@ -67,6 +70,18 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare) {
   state.folder = fw::gtk::testing::enter_scratch_folder();
   state.config_dir = state.folder / "config";
   point_program_into(state.folder);
+  std::string test = *fw::gtk::testing::single_selected_test();
+  if (on_session_bus(test.substr(0, test.find('.')))) {
+    auto bus = fw::gtk::testing::start_private_session_bus(state.folder);
+    if (!bus) {
+      std::fprintf(stderr, "no private session bus: %s\n", bus.error().c_str());
+      return 1;
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.value().c_str(), 1);
+  } else {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS",
+             fw::gtk::testing::no_session_bus_address(state.folder).c_str(), 1);
+  }
   // As the program's own main: a panic on the loop thread is reported and ends with 101.
   return base::run_main(&run_one_test, argc, argv);
 }

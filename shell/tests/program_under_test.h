@@ -13,6 +13,10 @@
 // program and the engine's helper processes have ended; HOME, the XDG folders and
 // BRINDLEMOOR_CONFIG_DIR point into it. The update endpoint is set to the empty text, so no check
 // ever leaves the machine.
+//
+// Session bus: the program runs without one (a copy on a bus would hand over to any other copy
+// there, a test's or the user's), unless the suite asks for a private bus of its own, which lives
+// as long as the program.
 
 #include <filesystem>
 #include <functional>
@@ -25,10 +29,13 @@ namespace brindlemoor::testing {
 // Writes the start-up situation of the suite into the store folder (which does not exist yet).
 using StartPreparation =
     std::function<void(const std::string& suite, const std::filesystem::path& config_dir)>;
+// Whether the suite's program runs on a private session bus.
+using SessionBusChoice = std::function<bool(const std::string& suite)>;
 
 // The test program's main: runs the selected test against the program and exits with its result.
 // Never returns when one test is selected (the program ends the process).
-int run_program_tests(int argc, char** argv, StartPreparation prepare);
+int run_program_tests(int argc, char** argv, StartPreparation prepare,
+                      SessionBusChoice on_session_bus);
 
 // The running program's application; valid while a test runs.
 const fw::ApplicationHandle& program();

@@ -53,7 +53,7 @@ std::string refused_store() {
 std::string address_file() { return "  " + site_eins().address() + "\n"; }
 
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir) {
-  if (suite == "StoredInstances") {
+  if (suite == "StoredInstances" || suite == "StoredInstancesOnSessionBus") {
     write_file(config_dir / "instances.json", canonical_two_instance_store(kEinsId));
   } else if (suite == "HandWrittenStore") {
     write_file(config_dir / "instances.json", hand_written_store());
@@ -65,6 +65,10 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
     write_file(config_dir / "address.txt", address_file());
   }
   // FirstStart and anything else: the folder stays absent.
+}
+
+bool starts_on_session_bus(const std::string& suite) {
+  return suite == "StoredInstancesOnSessionBus";
 }
 
 }  // namespace brindlemoor::testing

@@ -9,6 +9,8 @@
 //   HandWrittenStore               "instances.json" written by hand: array forms, unknown members,
 //                                  an `active` naming no instance
 //   RefusedStoreBesideAddressFile  a refused "instances.json" beside an "address.txt" naming Eins
+//   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
+//                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
 
 #include <filesystem>
@@ -40,5 +42,7 @@ std::string address_file();
 
 // Writes the suite's situation into the store folder (see run_program_tests).
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir);
+// Whether the suite's program runs on a private session bus (see run_program_tests).
+bool starts_on_session_bus(const std::string& suite);
 
 }  // namespace brindlemoor::testing

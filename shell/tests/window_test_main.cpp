@@ -6,5 +6,6 @@
 
 int main(int argc, char** argv) {
   return brindlemoor::testing::run_program_tests(argc, argv,
-                                                 brindlemoor::testing::prepare_start_state);
+                                                 brindlemoor::testing::prepare_start_state,
+                                                 brindlemoor::testing::starts_on_session_bus);
 }

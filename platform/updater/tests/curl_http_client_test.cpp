@@ -1,11 +1,22 @@
-// The real HTTP client against a local HTTPS server whose certificate only the test trusts.
+// The real HTTP client against a local HTTPS server whose certificate only the test trusts, and
+// against a loopback peer that falls silent.
 
 #include "platform/updater/curl_http_client.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/updater/check_update.h"
 #include "platform/updater/download_and_install.h"
@@ -128,6 +139,105 @@ TEST_F(CurlHttpClientTest, statuses_redirects_and_limits) {
   ASSERT_FALSE(other_scheme);
   EXPECT_EQ(http_error_text(other_scheme.error()),
             "builder error for url (ftp://127.0.0.1/latest.json)");
+}
+
+// A loopback peer that takes one connection, reads the request, sends `opening` (which may be
+// nothing) and then says nothing more until it is destroyed.
+class SilentPeer {
+ public:
+  explicit SilentPeer(std::string opening) : opening_(std::move(opening)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(listener_, 1), 0);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SilentPeer() {
+    end();
+    ::close(listener_);
+  }
+  // Closes the connection (a waiting accept returns too); the client then sees the peer gone.
+  void end() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    ended_changed_.notify_all();
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+  }
+  SilentPeer(const SilentPeer&) = delete;
+  SilentPeer& operator=(const SilentPeer&) = delete;
+
+  std::string url(const std::string& scheme) const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_) + "/latest.json";
+  }
+
+ private:
+  void serve() {
+    const int connection = ::accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    char buffer[4096];
+    (void)::recv(connection, buffer, sizeof buffer, 0);  // the request, or a TLS greeting
+    if (!opening_.empty()) (void)::send(connection, opening_.data(), opening_.size(), 0);
+    std::unique_lock lock(mutex_);
+    ended_changed_.wait(lock, [this] { return ended_; });
+    ::close(connection);
+  }
+
+  std::string opening_;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable ended_changed_;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
+// Short limits, so that a silent peer is given up on within seconds.
+constexpr TransferLimits kShortLimits{std::chrono::seconds(1), 1, std::chrono::seconds(1)};
+
+// The request's result; fails the test when the client has not given up after 20 s, well below
+// the program's own limits, so that a client that ignores the short limits is caught.
+base::Result<HttpResponse, HttpError> get_from(SilentPeer& peer, const std::string& url) {
+  auto pending = std::async(std::launch::async, [url] {
+    auto client = curl_http_client_factory(CurlClientOptions{.limits = kShortLimits})();
+    EXPECT_TRUE(client);
+    return (*client)->get(HttpRequest{url});
+  });
+  if (pending.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the client did not give up on the silent peer";
+    peer.end();
+  }
+  return pending.get();
+}
+
+TEST(CurlTransferLimits, the_program_gives_up_connecting_after_30_s_and_on_a_stall_after_60_s) {
+  const TransferLimits limits = CurlClientOptions{}.limits;
+  EXPECT_EQ(limits.connect, std::chrono::seconds(30));
+  EXPECT_EQ(limits.low_speed_bytes, 1);
+  EXPECT_EQ(limits.low_speed_time, std::chrono::seconds(60));
+}
+
+TEST(CurlTransferLimits, a_peer_that_never_completes_the_handshake_is_a_send_error) {
+  SilentPeer peer("");
+  const auto response = get_from(peer, peer.url("https"));
+  ASSERT_FALSE(response);
+  EXPECT_EQ(http_error_text(response.error()),
+            "error sending request for url (" + peer.url("https") + ")");
+}
+
+TEST(CurlTransferLimits, a_body_that_stops_arriving_is_a_body_error) {
+  SilentPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0");
+  const auto response = get_from(peer, peer.url("http"));
+  ASSERT_FALSE(response);
+  EXPECT_EQ(http_error_text(response.error()),
+            "request or response body error for url (" + peer.url("http") + ")");
 }
 
 }  // namespace

@@ -148,11 +148,12 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   return web_context;
 }
 
-WebKitSettings* make_web_settings() {
+WebKitSettings* make_web_settings(Compositing compositing) {
   WebKitSettings* settings = webkit_settings_new();
-  // Measured: without a GPU, GL compositing costs far more memory and processor time.
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (compositing == Compositing::Never) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   return settings;
 }

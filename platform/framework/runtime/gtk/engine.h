@@ -4,6 +4,7 @@
 // scheme, and the engine's signals turned into host calls. Internal to the GTK runtime; every
 // function runs on the event-loop thread.
 
+#include "platform/framework/runtime/gtk/compositing.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 
 namespace fw::gtk {
@@ -15,8 +16,8 @@ namespace fw::gtk {
 [[nodiscard]] Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime,
                                                          const Context& context);
 
-// Settings shared by every web view: hardware acceleration never, no developer extras.
-WebKitSettings* make_web_settings();
+// Settings shared by every web view: compositing as chosen (compositing.h), no developer extras.
+WebKitSettings* make_web_settings(Compositing compositing);
 
 // Connects the web view's engine signals (navigation, new windows, responses, document starts)
 // to the host. The handlers use `webview`, which must outlive the connection: forget_webview

@@ -1,5 +1,6 @@
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "platform/base/panic.h"
@@ -57,10 +58,15 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return base::unexpected(Error{ErrorKind::Refused, "cannot open the display"});
   }
+  claim_ = std::make_unique<SessionClaim>(context.config.identifier);
+  // A copy that hands over in `run` needs no engine.
+  if (claim_->held_elsewhere()) return {};
+  claim_->on_later_start([this] { bring_first_window_forward(); });
   auto made = make_web_context(*this, context);
   if (!made) return base::unexpected(std::move(made).error());
   web_context_ = *made;
-  settings_ = make_web_settings();
+  settings_ = make_web_settings(
+      compositing_for(kDrmDeviceFolder, std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE")));
   if (context.default_window_icon) {
     if (GdkPixbuf* icon = pixbuf_of(*context.default_window_icon)) {
       gtk_window_set_default_icon(icon);
@@ -79,6 +85,12 @@ int GtkRuntime::run(RuntimeHost& host) {
     loop_state_ = LoopState::Running;
     exit_before_start = exit_code_.has_value();
   }
+  if (claim_ && claim_->held_elsewhere()) {
+    // Another copy runs in this session: it comes forward, and this one ends without a window.
+    claim_->hand_over();
+    end_loop();
+    return 0;
+  }
   host_ = &host;
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
@@ -88,6 +100,7 @@ int GtkRuntime::run(RuntimeHost& host) {
       },
       this, nullptr);
   if (!exit_before_start) g_main_loop_run(loop_);
+  if (claim_) claim_->release();
   end_loop();
   host_ = nullptr;
   if (failure_) std::rethrow_exception(failure_);
@@ -170,6 +183,15 @@ void GtkRuntime::keep_failure(std::exception_ptr failure) {
     quitting_ = true;
   }
   g_main_loop_quit(loop_);
+}
+
+void GtkRuntime::bring_first_window_forward() {
+  for (auto& [id, window] : windows_) {
+    if (window->closing) continue;
+    // Starting the program again is the user's request for its window, as a focus request is.
+    (void)focus_window(id);
+    return;
+  }
 }
 
 NativeWindow* GtkRuntime::find_window(WindowId id) {

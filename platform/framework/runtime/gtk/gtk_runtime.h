@@ -6,6 +6,15 @@
 // The runtime is made on the thread that will run the event loop (the main thread); `initialise`
 // starts GTK there and fails with ErrorKind::Refused when no display can be opened. It implements
 // fw::Runtime (runtime.h) and keeps GTK and WebKit types to itself.
+//
+// One running copy per user session: `initialise` claims the application's identifier on the
+// session bus. When another copy holds it, `run` asks that copy to bring its first open window to
+// the front and returns 0 at once, without calling on_ready (no setup, no window, no engine). The
+// copy that holds the claim gives it back as soon as its loop has ended. Without a session bus
+// every copy runs on its own.
+//
+// The engine composites on the GPU where the machine has a render node that the user may open
+// (compositing.h); elsewhere, and when WEBKIT_DISABLE_COMPOSITING_MODE says so, it never does.
 
 #include <functional>
 #include <memory>

@@ -20,6 +20,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
+#include "platform/framework/runtime/gtk/session_claim.h"
 
 namespace fw::gtk {
 
@@ -144,6 +145,8 @@ class GtkRuntime final : public Runtime {
   void keep_failure(std::exception_ptr failure);
   static gboolean run_posted_tasks(gpointer self);
   void end_loop();
+  // A later start of the program handed over to this one: its first open window comes forward.
+  void bring_first_window_forward();
 
   GtkRuntimeOptions options_;
   RuntimeHost* host_ = nullptr;
@@ -162,6 +165,7 @@ class GtkRuntime final : public Runtime {
   std::map<std::uint64_t, std::function<void(bool)>> pending_answers_;
   std::uint64_t next_dialog_ = 1;
 
+  std::unique_ptr<SessionClaim> claim_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
 

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/base/panic.h"
+#include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
@@ -422,6 +423,34 @@ TEST_F(RuntimeTest, closed_window_reports_close_request_then_its_webviews_and_it
             ErrorKind::WindowNotFound);
   EXPECT_EQ(on_loop([&] { return runtime->eval_script(view, "1").error().kind; }),
             ErrorKind::WebviewNotFound);
+}
+
+TEST_F(RuntimeTest, web_views_composite_as_the_machine_allows) {
+  // The settings keep the engine's own choice, or turn compositing off.
+  auto policies = on_loop([] {
+    WebKitSettings* engine_default = webkit_settings_new();
+    WebKitSettings* with_gpu = make_web_settings(Compositing::EngineDefault);
+    WebKitSettings* without = make_web_settings(Compositing::Never);
+    std::vector<WebKitHardwareAccelerationPolicy> result = {
+        webkit_settings_get_hardware_acceleration_policy(engine_default),
+        webkit_settings_get_hardware_acceleration_policy(with_gpu),
+        webkit_settings_get_hardware_acceleration_policy(without)};
+    for (WebKitSettings* settings : {engine_default, with_gpu, without}) g_object_unref(settings);
+    return result;
+  });
+  EXPECT_NE(policies[0], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  EXPECT_EQ(policies[1], policies[0]);
+  EXPECT_EQ(policies[2], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+  // The runtime's web views carry the choice for this machine.
+  Compositing here =
+      compositing_for(kDrmDeviceFolder, std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE"));
+  WebviewId view = add_webview(open_window(), "app://localhost/index.html", true);
+  EXPECT_EQ(on_loop([&] {
+              return webkit_settings_get_hardware_acceleration_policy(
+                  webkit_web_view_get_settings(view_of(*runtime, view)));
+            }),
+            here == Compositing::Never ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER : policies[0]);
 }
 
 TEST_F(RuntimeTest, panic_in_host_callback_leaves_loop_and_is_rethrown_from_run) {

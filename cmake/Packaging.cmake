@@ -1,0 +1,26 @@
+# The Debian package of the program (scripts/package.sh builds it): the installed files of
+# `cmake --install` under /usr, the package name and version of the package information, and the
+# run-time dependencies that dpkg-shlibdeps finds in the installed binaries, plus the helpers the
+# engine starts for the web-process sandbox, which no library link shows.
+#
+# A package is built from a build configured with CMAKE_INSTALL_PREFIX=/usr, so that paths compiled
+# into the program name the places where the package puts their files.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brindlemoor-desktop)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Brindlemoor)
+set(CPACK_PACKAGE_CONTACT Brindlemoor)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Brindlemoor Desktop-Rahmen")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Ein Fenster mit einer schmalen Leiste, in der jede Brindlemoor-Instanz einen Knopf hat, und daneben die Seiten der aktiven Instanz.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://brindlemoor.de/)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "bubblewrap, xdg-dbus-proxy")
+
+include(CPack)
