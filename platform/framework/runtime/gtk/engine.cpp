@@ -7,8 +7,6 @@
 
 #include <libsoup/soup.h>
 
-#include "platform/framework/runtime/gtk/web_process_folder.h"
-
 namespace fw::gtk {
 
 namespace {
@@ -117,7 +115,8 @@ struct PendingRequest {
 
 }  // namespace
 
-Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& context) {
+Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& context,
+                                           const std::string& extension_folder) {
   if (context.config.identifier.empty()) {
     return base::unexpected(Error{ErrorKind::Refused, "the application has no identifier"});
   }
@@ -132,12 +131,7 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   g_object_unref(manager);
   // Every web process loads the extension that stops remote pages' requests to the app scheme
   // before their bodies reach this process.
-  auto extension = web_process_folder();
-  if (!extension) {
-    g_object_unref(web_context);
-    return base::unexpected(std::move(extension).error());
-  }
-  webkit_web_context_set_web_extensions_directory(web_context, extension->c_str());
+  webkit_web_context_set_web_extensions_directory(web_context, extension_folder.c_str());
 
   webkit_web_context_register_uri_scheme(web_context, kAppScheme, handle_app_request, &runtime,
                                          nullptr);

@@ -8,9 +8,9 @@
 
 namespace fw::gtk {
 
-// The folder that holds the extension file: the one installed beside the running program (its
-// install layout, relative to the program's own folder), else the one the build made. Error
-// (Refused) naming both when neither holds the file.
+// The folder that holds the extension file: the build's own for a program that lies in the build
+// tree, else the one installed beside the program (by the install layout, relative to the
+// program's folder). Error (Refused) naming the file when it is not there.
 [[nodiscard]] Result<std::string> web_process_folder();
 
 }  // namespace fw::gtk
