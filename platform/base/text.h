@@ -31,4 +31,8 @@ namespace base {
 // is copied.
 [[nodiscard]] std::string to_valid_utf8(std::string_view text);
 
+// Appends the UTF-8 form of one code point (at most U+10FFFF; a surrogate is written as the
+// three bytes it would have, which is no valid UTF-8).
+void append_utf8(std::string& out, char32_t c);
+
 }  // namespace base

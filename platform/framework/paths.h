@@ -15,6 +15,9 @@ namespace fw {
 [[nodiscard]] Result<std::filesystem::path> app_settings_dir(const PathService& paths);
 // $XDG_DATA_HOME (absolute) or $HOME/.local/share, joined with the identifier: the engine's data.
 [[nodiscard]] Result<std::filesystem::path> app_data_dir(const PathService& paths);
+// $XDG_CACHE_HOME (absolute) or $HOME/.cache, joined with the identifier: files that may go at
+// any time and that programs may run from (the updater's installers).
+[[nodiscard]] Result<std::filesystem::path> app_cache_dir(const PathService& paths);
 // XDG_DOWNLOAD_DIR from $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME" expanded), else $HOME/Downloads.
 [[nodiscard]] Result<std::filesystem::path> downloads_folder(const PathService& paths);
 

@@ -9,6 +9,7 @@
 // Handlers are called on the event-loop thread. The framework keeps each handler (and what it
 // captured) for the life of its web view.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -70,6 +71,10 @@ struct DownloadEvent {
   std::optional<std::filesystem::path> saved_path;
   bool success = false;
 };
+// While a download runs, the engine keeps it under the destination's file name followed by a
+// suffix of up to this many bytes (".wkdownload"), and renames it when it is complete. A
+// destination whose name leaves less room under the file system's name limit cannot be saved.
+inline constexpr std::size_t kDownloadSuffixBytes = 11;
 // Answers whether a requested download may go on (ignored for a finished one). Not called for a
 // requested download whose address does not parse (refused).
 using DownloadHandler = std::function<bool(const WebviewRef& webview, DownloadEvent& event)>;

@@ -4,9 +4,12 @@
 // and everything the download and installation need afterwards. A plain value; copy it freely,
 // hand it to any thread.
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,12 +22,30 @@
 
 namespace updater {
 
+// The largest package downloaded; a longer one is refused while it arrives.
+inline constexpr std::size_t kMaxPackageBytes = std::size_t{512} << 20;
+// The slowest average rate that still completes a package of the largest size: its download
+// ends after kMaxPackageBytes / this many seconds (about 2 hours 16 minutes).
+inline constexpr std::size_t kSlowestPackageBytesPerSecond = 64 * 1024;
+
+struct PackageLimits {
+  std::size_t max_bytes = kMaxPackageBytes;
+  std::chrono::milliseconds time_limit =
+      std::chrono::seconds(kMaxPackageBytes / kSlowestPackageBytesPerSecond);
+};
+
 // What the checker passes on to the download and installation.
 struct DownloadSettings {
   MinisignPublicKey public_key;  // every package is verified with it
   InstallMode install_mode = InstallMode::Passive;
-  std::filesystem::path extract_path;  // the running program's folder
-  HttpHeaders extra_headers;           // the facility's extra request headers (none here)
+  std::filesystem::path extract_path;          // the running program's folder
+  std::filesystem::path program;               // the running program file, absolute
+  std::vector<std::string> program_arguments;  // its arguments, without its own name
+  // The application's cache folder, where the package is written; empty when neither
+  // $XDG_CACHE_HOME nor $HOME names one.
+  std::filesystem::path cache_folder;
+  PackageLimits limits;       // tests make them small
+  HttpHeaders extra_headers;  // the facility's extra request headers (none here)
   UpdaterServices services;
 };
 

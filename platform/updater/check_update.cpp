@@ -59,9 +59,13 @@ base::Result<std::optional<AvailableUpdate>, UpdateError> check_update(const Upd
     request.url = address->href();
     request.headers = manifest_request_headers(checker.extra_headers);
     request.max_body_bytes = kMaxManifestBytes;
+    request.time_limit = kManifestTimeLimit;
+    // After a redirect to plain http anyone on the way could offer other versions and packages.
+    request.redirects = RedirectRule::HttpsOnly;
     auto response = (*client)->get(request);
     if (!response) {
-      if (response.error().kind == HttpError::Kind::Body) {
+      const HttpError::Kind kind = response.error().kind;
+      if (kind == HttpError::Kind::Body || kind == HttpError::Kind::TooLarge) {
         return base::unexpected(decode_error(response.error().url));
       }
       pending = UpdateError{http_error_text(response.error())};
@@ -109,6 +113,9 @@ base::Result<std::optional<AvailableUpdate>, UpdateError> check_update(const Upd
       .download = DownloadSettings{.public_key = checker.settings.public_key,
                                    .install_mode = checker.settings.install_mode,
                                    .extract_path = updater.extract_path,
+                                   .program = updater.program,
+                                   .program_arguments = updater.program_arguments,
+                                   .cache_folder = checker.cache_folder,
                                    .extra_headers = checker.extra_headers,
                                    .services = checker.services},
   };

@@ -21,6 +21,7 @@ struct Transfer {
   CURL* handle = nullptr;
   const HttpRequest* request = nullptr;
   std::string body;
+  std::size_t received = 0;
   bool body_started = false;  // a successful response's body began to arrive
   bool skipped = false;       // the status was not a success: the body was not read
   bool too_large = false;
@@ -38,17 +39,22 @@ std::size_t on_body(char* data, std::size_t, std::size_t size, void* user) {
     }
     transfer.body_started = true;
   }
-  const auto& limit = transfer.request->max_body_bytes;
-  if (limit && transfer.body.size() + size > *limit) {
+  // The limit is checked before a byte is kept or handed on.
+  if (size > transfer.request->max_body_bytes - transfer.received) {
     transfer.too_large = true;
     return 0;
   }
-  transfer.body.append(data, size);
-  if (transfer.request->on_chunk) {
-    transfer.request->on_chunk(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data), size));
+  transfer.received += size;
+  const auto& sink = transfer.request->body_sink;
+  if (!sink) {
+    transfer.body.append(data, size);
+    return size;
   }
-  return size;
+  return sink(std::span(reinterpret_cast<const std::uint8_t*>(data), size)) ? size : 0;
+}
+
+const char* allowed_schemes(RedirectRule rule) {
+  return rule == RedirectRule::HttpsOnly ? "https" : "http,https";
 }
 
 class CurlHttpClient final : public HttpClient {
@@ -63,6 +69,7 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_reset(handle_);
     Transfer transfer{handle_, &request};
     const std::string user_agent(kUserAgent);
+    const TransferLimits& limits = options_.limits;
 
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers) {
@@ -72,13 +79,15 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle_, CURLOPT_USERAGENT, user_agent.c_str());
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, allowed_schemes(request.redirects));
     curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, allowed_schemes(request.redirects));
     // Other threads run beside this one: no signals for time-outs.
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    const TransferLimits& limits = options_.limits;
+    // 0 would mean no limit at all.
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max<std::int64_t>(request.time_limit.count(), 1)));
     curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME,
@@ -97,7 +106,9 @@ class CurlHttpClient final : public HttpClient {
 
     long status = 0;
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    const std::string where = address_concerned(request);
+    long redirects = 0;
+    curl_easy_getinfo(handle_, CURLINFO_REDIRECT_COUNT, &redirects);
+    const std::string where = address_concerned(request, redirects);
 
     // 1. A status that is no success: answered without its body.
     if (transfer.skipped || (code == CURLE_OK && !is_success(status))) {
@@ -105,24 +116,27 @@ class CurlHttpClient final : public HttpClient {
     }
     // 2. A whole successful response.
     if (code == CURLE_OK) return HttpResponse{status, where, std::move(transfer.body)};
-    // 3. The failures, by where they happened.
-    if (transfer.too_large || transfer.body_started) {
-      return base::unexpected(HttpError{HttpError::Kind::Body, where});
-    }
-    if (code == CURLE_TOO_MANY_REDIRECTS) {
-      return base::unexpected(HttpError{HttpError::Kind::Redirect, where});
+    // 3. The failures, by where they happened. A time limit is a send error wherever it struck.
+    if (code == CURLE_OPERATION_TIMEDOUT) return failure(HttpError::Kind::Send, where);
+    if (transfer.too_large) return failure(HttpError::Kind::TooLarge, where);
+    if (transfer.body_started) return failure(HttpError::Kind::Body, where);
+    if (code == CURLE_TOO_MANY_REDIRECTS) return failure(HttpError::Kind::Redirect, where);
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0) {
+      return failure(HttpError::Kind::InsecureRedirect, where);
     }
     if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) {
-      return base::unexpected(HttpError{HttpError::Kind::Builder, where});
+      return failure(HttpError::Kind::Builder, where);
     }
-    return base::unexpected(HttpError{HttpError::Kind::Send, where});
+    return failure(HttpError::Kind::Send, where);
   }
 
  private:
+  static base::Unexpected<HttpError> failure(HttpError::Kind kind, const std::string& where) {
+    return base::unexpected(HttpError{kind, where});
+  }
+
   // The request's own address, or where the redirects led.
-  std::string address_concerned(const HttpRequest& request) {
-    long redirects = 0;
-    curl_easy_getinfo(handle_, CURLINFO_REDIRECT_COUNT, &redirects);
+  std::string address_concerned(const HttpRequest& request, long redirects) {
     char* effective = nullptr;
     curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
     return redirects > 0 && effective ? std::string(effective) : request.url;

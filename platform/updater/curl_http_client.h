@@ -1,13 +1,13 @@
 #pragma once
 
 // The updater's HTTP client on libcurl: TLS with the system's certificate store, certificates and
-// host names verified, redirects followed (at most 10, http and https only), the facility's
-// user agent on every request.
+// host names verified, redirects followed (at most 10, to the schemes the request allows), the
+// facility's user agent on every request.
 //
-// Every request ends with a result: the client sets no overall time-out (a large package may take
-// long on a slow line), but a connection attempt (name resolution and TLS handshake included) gives
-// up after 30 seconds, and a transfer that moves less than one byte per second for 60 seconds in a
-// row is aborted: before the body as a send error, within it as a body error.
+// Every request ends with a result: within the request's own time limit at the latest; sooner
+// when a connection attempt (name resolution and TLS handshake included) takes longer than
+// 30 seconds, or when the transfer moves less than one byte per second for 60 seconds in a row.
+// Each of these ends as a send error.
 
 #include <chrono>
 #include <optional>

@@ -10,14 +10,13 @@ base::Result<void, UpdateError> download_and_install(const AvailableUpdate& upda
                                                      const FinishCallback& on_finish) {
   auto package = download_update(update, on_chunk, on_finish);
   if (!package) return base::unexpected(std::move(package).error());
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package->data()),
-                                            package->size());
-  if (auto verified =
-          verify_minisign_signature(bytes, update.signature, update.download.public_key);
+  // The file that is checked is the file that is started; nobody else may write in its folder.
+  if (auto verified = verify_minisign_signature_of_file(package->installer, update.signature,
+                                                        update.download.public_key);
       !verified) {
     return verified;
   }
-  return install_update(bytes, update.download);
+  return install_update(*package, update.download);
 }
 
 }  // namespace updater

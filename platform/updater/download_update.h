@@ -1,14 +1,16 @@
 #pragma once
 
-// Fetching an update's package. Blocks the calling thread until the package is whole or the
-// download has failed; the HTTP client bounds every wait.
+// Fetching an update's package into a private folder of its own (install_folder.h), written to
+// the file while it arrives: the program's memory does not grow with the package. Blocks the
+// calling thread until the package is whole or the download has failed; every wait is bounded.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
-#include <string>
 
 #include "platform/base/result.h"
 #include "platform/updater/available_update.h"
+#include "platform/updater/install_folder.h"
 #include "platform/updater/update_error.h"
 
 namespace updater {
@@ -17,9 +19,21 @@ namespace updater {
 using ChunkCallback = std::function<void(std::size_t)>;
 using FinishCallback = std::function<void()>;
 
-// The package bytes from the update's download address. Errors: the HTTP client's texts; a status
-// outside 200 to 299 is "Download request failed with status: 404 Not Found" (number and reason).
-[[nodiscard]] base::Result<std::string, UpdateError> download_update(
+// A whole package: the executable file "installer" (mode 0700) in its folder. Dropping it removes
+// the folder.
+struct DownloadedPackage {
+  InstallFolder folder;
+  std::filesystem::path installer;
+};
+
+// The package from the update's download address, within the settings' size and time limits.
+// Errors: no cache folder ("Could not find a folder for the update: …"), a folder or file that
+// cannot be made or written ("Could not make a folder for the update: …", "Could not write the
+// update: …"), a package over the size limit ("The update package is larger than N bytes"), the
+// HTTP client's texts (a time limit is "error sending request for url (…)"), and for a status
+// outside 200 to 299 "Download request failed with status: 404 Not Found" (number and reason).
+// After an error nothing of the package is left on disk.
+[[nodiscard]] base::Result<DownloadedPackage, UpdateError> download_update(
     const AvailableUpdate& update, const ChunkCallback& on_chunk, const FinishCallback& on_finish);
 
 }  // namespace updater

@@ -9,9 +9,11 @@
 //   trusted comment: <text>
 //   base64(<64-byte Ed25519 signature of the signature above followed by the trusted comment>)
 //
-// "Ed" (legacy) signs the data itself, "ED" signs its BLAKE2b-512 hash. Pure; any thread.
+// "Ed" (legacy) signs the data itself, "ED" signs its BLAKE2b-512 hash. Pure except for reading
+// the file of verify_minisign_signature_of_file; any thread.
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -27,6 +29,13 @@ namespace updater {
 // verification failed".
 [[nodiscard]] base::Result<void, UpdateError> verify_minisign_signature(
     std::span<const std::uint8_t> data, std::string_view encoded_signature,
+    const MinisignPublicKey& key);
+
+// The same over a file's content, read in pieces: the prehashed form ("ED") never holds more than
+// a small buffer; the legacy form maps the file into memory read-only, since it signs the whole
+// content. A file that cannot be read is "Could not read the update: " and the system's text.
+[[nodiscard]] base::Result<void, UpdateError> verify_minisign_signature_of_file(
+    const std::filesystem::path& file, std::string_view encoded_signature,
     const MinisignPublicKey& key);
 
 }  // namespace updater

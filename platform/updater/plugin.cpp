@@ -2,14 +2,19 @@
 
 #include <memory>
 
+#include "platform/framework/paths.h"
+#include "platform/updater/install_folder.h"
+
 namespace updater {
 
 fw::Plugin updater_plugin(UpdaterServices services) {
   fw::Plugin plugin;
   plugin.name = std::string(kPluginName);
   plugin.init = [services = std::move(services)](
-                    const fw::ApplicationHandle&,
+                    const fw::ApplicationHandle& app,
                     const nlohmann::json& settings) -> fw::Result<std::shared_ptr<void>> {
+    // Installers that have run, and downloads that broke off, left their folders behind.
+    if (auto cache = fw::app_cache_dir(fw::path_service(app))) remove_stale_install_folders(*cache);
     auto parsed = parse_updater_settings(settings);
     if (!parsed) {
       return base::unexpected(

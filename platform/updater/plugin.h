@@ -23,8 +23,9 @@ struct UpdaterState {
 // The plugin "updater": no page script of its own (its page API member comes with the context's
 // page API scripts) and no page commands. Its init reads the context's config.plugins["updater"];
 // missing or malformed settings fail build_app with ErrorKind::PluginInit, the message naming
-// the key. `services` replaces the real HTTP client and process control (tests); unset members
-// keep the real ones.
+// the key. It first removes the install folders that no running process holds
+// (install_folder.h). `services` replaces the real HTTP client and process control (tests); unset
+// members keep the real ones.
 fw::Plugin updater_plugin(UpdaterServices services = {});
 
 // The plugin's state; it lives as long as the application. Any thread. Panics when the plugin was

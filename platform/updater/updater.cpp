@@ -3,7 +3,9 @@
 #include <system_error>
 
 #include "platform/base/panic.h"
+#include "platform/base/process_arguments.h"
 #include "platform/framework/context.h"
+#include "platform/framework/paths.h"
 #include "platform/updater/plugin.h"
 
 namespace updater {
@@ -21,6 +23,7 @@ UpdateChecker new_update_checker(const fw::ApplicationHandle& app) {
     checker.endpoints.push_back(std::move(*parsed));
   }
   checker.target = this_build_target();
+  if (auto cache = fw::app_cache_dir(fw::path_service(app))) checker.cache_folder = *cache;
   return checker;
 }
 
@@ -40,7 +43,9 @@ base::Result<Updater, UpdateError> build_updater(UpdateChecker checker) {
   if (error) return base::unexpected(UpdateError{error.message()});
   std::filesystem::path folder = program.parent_path();
   if (folder.empty()) return base::unexpected(update_error(kNoExtractPathText));
-  return Updater{std::move(checker), std::move(folder)};
+  std::vector<std::string> arguments = base::process_arguments();
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return Updater{std::move(checker), std::move(folder), program, std::move(arguments)};
 }
 
 }  // namespace updater

@@ -12,6 +12,7 @@
 // Threading: any thread; a checker and an updater belong to the thread that made them.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -33,16 +34,19 @@ struct UpdateChecker {
   std::vector<url::Url> endpoints;  // tried in order
   HttpHeaders extra_headers;        // none registered by this program
   UpdateTarget target;
+  std::filesystem::path cache_folder;  // the application's; empty when none can be named
 };
 
 struct Updater {
   UpdateChecker checker;
-  std::filesystem::path extract_path;  // the running program file's folder
+  std::filesystem::path extract_path;          // the running program file's folder
+  std::filesystem::path program;               // the running program file
+  std::vector<std::string> program_arguments;  // its arguments, without its own name
 };
 
 // A checker with the registered settings (the configured endpoints among them), the services,
-// the package version of the application and this build's target. Panics when the updater
-// plugin was not registered.
+// the package version of the application, this build's target and the application's cache
+// folder. Panics when the updater plugin was not registered.
 UpdateChecker new_update_checker(const fw::ApplicationHandle& app);
 
 // Replaces the endpoint list. An endpoint whose scheme is not "https" is refused with "The
@@ -51,9 +55,10 @@ UpdateChecker new_update_checker(const fw::ApplicationHandle& app);
 [[nodiscard]] base::Result<void, UpdateError> set_update_endpoints(UpdateChecker& checker,
                                                                    std::vector<url::Url> endpoints);
 
-// Builds the updater. Errors: "Updater does not have any endpoints set." for an empty list; the
-// operating system's text when the running program file cannot be found; "Failed to determine
-// updater package extract path." when its path has no folder.
+// Builds the updater with the running program file and the arguments the process was started
+// with. Errors: "Updater does not have any endpoints set." for an empty list; the operating
+// system's text when the running program file cannot be found; "Failed to determine updater
+// package extract path." when its path has no folder.
 [[nodiscard]] base::Result<Updater, UpdateError> build_updater(UpdateChecker checker);
 
 }  // namespace updater

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,33 +12,16 @@
 #include <unistd.h>
 
 #include "platform/base/panic.h"
+#include "platform/base/process_arguments.h"
 #include "platform/framework/app.h"
 #include "platform/framework/core/app_core.h"
 
 namespace fw {
 namespace {
 
-// The arguments the process was started with, as the kernel keeps them.
-std::vector<std::string> process_arguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  std::string current;
-  for (char c : all) {
-    if (c == '\0') {
-      arguments.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) arguments.push_back(std::move(current));
-  return arguments;
-}
-
 // Replaces the process with a fresh start of the same program file and arguments.
 [[noreturn]] void exec_self() {
-  std::vector<std::string> arguments = process_arguments();
+  std::vector<std::string> arguments = base::process_arguments();
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -77,6 +77,12 @@ Result<std::filesystem::path> app_data_dir(const PathService& paths) {
   return *base / paths.identifier();
 }
 
+Result<std::filesystem::path> app_cache_dir(const PathService& paths) {
+  auto base = base_folder("XDG_CACHE_HOME", ".cache");
+  if (!base) return base::unexpected(no_folder("XDG_CACHE_HOME"));
+  return *base / paths.identifier();
+}
+
 Result<std::filesystem::path> downloads_folder(const PathService&) {
   if (auto config = base_folder("XDG_CONFIG_HOME", ".config")) {
     if (auto configured = configured_downloads(*config)) return *configured;

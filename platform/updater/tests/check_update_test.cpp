@@ -29,7 +29,11 @@ class CheckUpdateTest : public ::testing::Test {
     for (const std::string& endpoint : endpoints)
       checker.endpoints.push_back(*url::url_parse(endpoint));
     checker.target = UpdateTarget{"linux", "x86_64", std::nullopt};
-    return Updater{std::move(checker), "/opt/brindlemoor"};
+    checker.cache_folder = "/home/u/.cache/de.brindlemoor.desktop";
+    return Updater{std::move(checker),
+                   "/opt/brindlemoor",
+                   "/opt/brindlemoor/brindlemoor",
+                   {"--eins", "zwei drei"}};
   }
   base::Result<std::optional<AvailableUpdate>, UpdateError> check(
       std::vector<std::string> endpoints = {kEndpoint}) {
@@ -68,6 +72,9 @@ TEST_F(CheckUpdateTest, a_newer_version_gives_the_whole_available_update) {
   EXPECT_EQ(update.target, "linux");
   EXPECT_EQ(update.download.install_mode, InstallMode::Passive);
   EXPECT_EQ(update.download.extract_path, "/opt/brindlemoor");
+  EXPECT_EQ(update.download.program, "/opt/brindlemoor/brindlemoor");
+  EXPECT_EQ(update.download.program_arguments, (std::vector<std::string>{"--eins", "zwei drei"}));
+  EXPECT_EQ(update.download.cache_folder, "/home/u/.cache/de.brindlemoor.desktop");
   EXPECT_EQ(update.download.public_key.key_id[0], 1);
 }
 
@@ -82,6 +89,9 @@ TEST_F(CheckUpdateTest, the_request_is_one_get_asking_for_json_at_the_filled_add
   EXPECT_EQ(requests[0].url, "https://updates.test/0.4.4/latest.json?t=linux");
   EXPECT_EQ(requests[0].headers, (HttpHeaders{{"Accept", "application/json"}}));
   EXPECT_EQ(requests[0].max_body_bytes, kMaxManifestBytes);
+  EXPECT_EQ(requests[0].time_limit, kManifestTimeLimit);
+  EXPECT_EQ(requests[0].redirects, RedirectRule::HttpsOnly);
+  EXPECT_FALSE(requests[0].body_sink);
 }
 
 TEST_F(CheckUpdateTest, extra_headers_keep_their_own_accept) {
@@ -118,6 +128,12 @@ TEST_F(CheckUpdateTest, statuses_and_bodies_decide_the_outcome) {
        "error sending request for url (https://updates.test/latest.json)"},
       {"redirect_failure", FakeAnswer{200, "", HttpError::Kind::Redirect},
        "error following redirect for url (https://updates.test/latest.json)"},
+      {"redirect_to_plain_http",
+       FakeAnswer{200, "", HttpError::Kind::InsecureRedirect, "http://updates.test/latest.json"},
+       "error following redirect for url (http://updates.test/latest.json): a redirect must stay "
+       "on https"},
+      {"body_over_the_limit", FakeAnswer{200, std::string(kMaxManifestBytes + 1, ' ')},
+       "error decoding response body for url (https://updates.test/latest.json)"},
       {"other_json", FakeAnswer{200, "[1,2]"},
        "invalid type: expected a manifest object, found an array"},
       {"manifest_without_url", FakeAnswer{200, R"({"version":"0.4.3","signature":"s"})"},

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "platform/updater/tests/fake_services.h"
 #include "platform/updater/tests/local_https_server.h"
 #include "platform/updater/tests/signing_key.h"
+#include "platform/updater/tests/temp_folder.h"
 
 namespace updater {
 namespace {
@@ -41,6 +43,12 @@ class CurlHttpClientTest : public ::testing::Test {
     auto client = trusting_factory()();
     EXPECT_TRUE(client);
     return (*client)->get(request);
+  }
+
+  // The test server's address over plain http.
+  static std::string plain_url(std::string_view path) {
+    std::string url = server_->url(path);
+    return url.replace(0, 5, "http");
   }
 
   static testing::LocalHttpsServer* server_;
@@ -65,6 +73,8 @@ TEST_F(CurlHttpClientTest, a_check_and_an_installation_run_over_real_https) {
   checker.current_version = *semver::parse_version("0.4.4");
   checker.endpoints.push_back(*url::url_parse(server_->url("/{{target}}-latest.json")));
   checker.target = this_build_target();
+  const testing::TempFolder cache;
+  checker.cache_folder = cache.path();
   const auto outcome = check_update(Updater{checker, "/opt"});
   ASSERT_TRUE(outcome) << outcome.error().text;
   ASSERT_TRUE(*outcome);
@@ -128,7 +138,21 @@ TEST_F(CurlHttpClientTest, statuses_redirects_and_limits) {
   const auto too_big = get(limited);
   ASSERT_FALSE(too_big);
   EXPECT_EQ(http_error_text(too_big.error()),
-            "request or response body error for url (" + server_->url("/big") + ")");
+            "response body too large for url (" + server_->url("/big") + ")");
+
+  // A manifest must not be forged on its way: its redirects stay on https.
+  HttpRequest secure_only{server_->url("/to-http")};
+  secure_only.redirects = RedirectRule::HttpsOnly;
+  const auto to_http = get(secure_only);
+  ASSERT_FALSE(to_http);
+  EXPECT_EQ(http_error_text(to_http.error()), "error following redirect for url (" +
+                                                  plain_url("/latest.json") +
+                                                  "): a redirect must stay on https");
+  HttpRequest secure_start{plain_url("/latest.json")};
+  secure_start.redirects = RedirectRule::HttpsOnly;
+  const auto plain_start = get(secure_start);
+  ASSERT_FALSE(plain_start);
+  EXPECT_EQ(plain_start.error().kind, HttpError::Kind::Builder);
 
   const auto refused = get(HttpRequest{"https://127.0.0.1:1/latest.json"});
   ASSERT_FALSE(refused);
@@ -139,6 +163,59 @@ TEST_F(CurlHttpClientTest, statuses_redirects_and_limits) {
   ASSERT_FALSE(other_scheme);
   EXPECT_EQ(http_error_text(other_scheme.error()),
             "builder error for url (ftp://127.0.0.1/latest.json)");
+}
+
+TEST_F(CurlHttpClientTest, a_body_sink_gets_every_piece_and_nothing_is_kept) {
+  constexpr std::size_t kSize = 3 * 1024 * 1024 + 17;
+  HttpRequest request{server_->url("/bytes/" + std::to_string(kSize))};
+  request.max_body_bytes = kSize;
+  std::size_t handed_on = 0;
+  bool only_generated_bytes = true;
+  request.body_sink = [&](std::span<const std::uint8_t> piece) {
+    handed_on += piece.size();
+    for (std::uint8_t byte : piece) only_generated_bytes &= byte == 0x7f;
+    return true;
+  };
+  const auto response = get(request);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->body, "");
+  EXPECT_EQ(handed_on, kSize);
+  EXPECT_TRUE(only_generated_bytes);
+
+  // One byte over the limit: nothing of the piece that crosses it is handed on.
+  request.max_body_bytes = kSize - 1;
+  handed_on = 0;
+  const auto over = get(request);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().kind, HttpError::Kind::TooLarge);
+  EXPECT_LT(handed_on, kSize);
+
+  // A sink that refuses ends the transfer.
+  request.max_body_bytes = kSize;
+  request.body_sink = [](std::span<const std::uint8_t>) { return false; };
+  const auto refused = get(request);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(http_error_text(refused.error()),
+            "request or response body error for url (" + request.url + ")");
+}
+
+TEST_F(CurlHttpClientTest, a_trickling_server_is_cut_off_at_the_time_limit_as_a_send_error) {
+  using namespace std::chrono_literals;
+  // A byte every 0.5 s keeps the low-speed limit content for ever; only the request's time limit
+  // ends it.
+  HttpRequest request{server_->url("/trickle")};
+  request.time_limit = 3s;
+  const auto began = std::chrono::steady_clock::now();
+  const auto response = get(request);
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_FALSE(response);
+  EXPECT_EQ(http_error_text(response.error()),
+            "error sending request for url (" + server_->url("/trickle") + ")");
+  // Generous: the limit is seconds, the trickle would take over 8 minutes.
+  EXPECT_LT(took, 60s);
+  std::printf(
+      "trickling server cut off after %lld ms\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
 // A loopback peer that takes one connection, reads the request, sends `opening` (which may be
@@ -232,12 +309,14 @@ TEST(CurlTransferLimits, a_peer_that_never_completes_the_handshake_is_a_send_err
             "error sending request for url (" + peer.url("https") + ")");
 }
 
-TEST(CurlTransferLimits, a_body_that_stops_arriving_is_a_body_error) {
+TEST(CurlTransferLimits, a_body_that_stops_arriving_is_a_send_error) {
+  // A limit that strikes is a send error wherever it strikes, the body included: the check then
+  // says the exchange failed, not that the manifest could not be read.
   SilentPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0");
   const auto response = get_from(peer, peer.url("http"));
   ASSERT_FALSE(response);
   EXPECT_EQ(http_error_text(response.error()),
-            "request or response body error for url (" + peer.url("http") + ")");
+            "error sending request for url (" + peer.url("http") + ")");
 }
 
 }  // namespace

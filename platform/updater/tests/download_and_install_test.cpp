@@ -1,15 +1,19 @@
 #include "platform/updater/download_and_install.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/updater/install_folder.h"
 #include "platform/updater/install_update.h"
 #include "platform/updater/tests/fake_services.h"
 #include "platform/updater/tests/signing_key.h"
+#include "platform/updater/tests/temp_folder.h"
 
 namespace updater {
 namespace {
@@ -21,6 +25,16 @@ using testing::ProcessEnded;
 
 constexpr const char* kPackageUrl = "https://updates.test/brindlemoor-0.4.5";
 const std::string kPackage = "#!/bin/sh\necho installing \"$@\"\n";
+
+// The folders in `folder` (names only).
+std::vector<std::string> folders_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
 
 class DownloadAndInstallTest : public ::testing::Test {
  protected:
@@ -36,9 +50,13 @@ class DownloadAndInstallTest : public ::testing::Test {
     update.target = "linux";
     update.download.public_key = key_->public_key();
     update.download.install_mode = InstallMode::Passive;
+    update.download.program = "/opt/brindlemoor/brindlemoor";
+    update.download.program_arguments = {"--eins", "zwei drei"};
+    update.download.cache_folder = cache();
     update.download.services = UpdaterServices{http.factory(), process};
     return update;
   }
+  std::filesystem::path cache() const { return temp.path() / "cache" / "de.brindlemoor.desktop"; }
 
   // Runs the operation; the number in the result is the exit code when the process "ended".
   struct Run {
@@ -57,6 +75,7 @@ class DownloadAndInstallTest : public ::testing::Test {
   }
 
   static testing::SigningKey* key_;
+  testing::TempFolder temp;
   FakeHttp http;
   std::shared_ptr<FakeProcess> process = std::make_shared<FakeProcess>();
   std::size_t received = 0;
@@ -64,7 +83,7 @@ class DownloadAndInstallTest : public ::testing::Test {
 };
 testing::SigningKey* DownloadAndInstallTest::key_ = nullptr;
 
-TEST_F(DownloadAndInstallTest, a_verified_package_is_started_passive_and_the_process_ends_with_0) {
+TEST_F(DownloadAndInstallTest, a_verified_package_is_started_with_the_program_and_its_arguments) {
   http.answer(kPackageUrl, FakeAnswer{200, kPackage});
   const Run outcome = run(update(key_->sign(kPackage)));
   ASSERT_EQ(outcome.ended, 0);
@@ -72,20 +91,28 @@ TEST_F(DownloadAndInstallTest, a_verified_package_is_started_passive_and_the_pro
 
   const auto started = process->started();
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].arguments, std::vector<std::string>{"--passive"});
+  EXPECT_EQ(started[0].arguments,
+            (std::vector<std::string>{"--passive", "/opt/brindlemoor/brindlemoor", "--eins",
+                                      "zwei drei"}));
   EXPECT_EQ(started[0].content, kPackage);
   EXPECT_TRUE(started[0].regular_file);
   EXPECT_EQ(started[0].file_mode, std::filesystem::perms::owner_all);
   EXPECT_EQ(started[0].folder_mode, std::filesystem::perms::owner_all);
+  // In a folder of its own in the cache folder, where programs may run.
+  EXPECT_EQ(started[0].program.parent_path().parent_path(), cache());
+  EXPECT_TRUE(started[0].program.parent_path().filename().string().starts_with("update-"));
 
   const auto requests = http.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].url, kPackageUrl);
+  EXPECT_EQ(requests[0].max_body_bytes, kMaxPackageBytes);
+  EXPECT_EQ(requests[0].time_limit, PackageLimits{}.time_limit);
+  EXPECT_TRUE(requests[0].body_sink) << "the package must go to its file, not into memory";
   EXPECT_EQ(received, kPackage.size());
   EXPECT_EQ(finished, 1);
 }
 
-TEST_F(DownloadAndInstallTest, failures_install_nothing_and_say_why) {
+TEST_F(DownloadAndInstallTest, failures_install_nothing_leave_nothing_and_say_why) {
   struct Row {
     const char* name;
     FakeAnswer answer;
@@ -99,10 +126,13 @@ TEST_F(DownloadAndInstallTest, failures_install_nothing_and_say_why) {
        "Download request failed with status: 503 Service Unavailable"},
       {"unregistered_status", FakeAnswer{599}, key_->sign(kPackage),
        "Download request failed with status: 599 <unknown status code>"},
-      {"connection_lost", FakeAnswer{200, "", HttpError::Kind::Send}, key_->sign(kPackage),
+      {"connection_lost_or_too_slow", FakeAnswer{200, "", HttpError::Kind::Send},
+       key_->sign(kPackage),
        "error sending request for url (https://updates.test/brindlemoor-0.4.5)"},
       {"body_broken", FakeAnswer{200, "", HttpError::Kind::Body}, key_->sign(kPackage),
        "request or response body error for url (https://updates.test/brindlemoor-0.4.5)"},
+      {"over_the_size_limit", FakeAnswer{200, std::string(1025, 'x')}, key_->sign(kPackage),
+       "The update package is larger than 1024 bytes"},
       {"tampered_package", FakeAnswer{200, kPackage + "rm -rf ~\n"}, key_->sign(kPackage),
        "The signature verification failed"},
       {"signed_by_another_key", FakeAnswer{200, kPackage}, testing::SigningKey().sign(kPackage),
@@ -111,13 +141,25 @@ TEST_F(DownloadAndInstallTest, failures_install_nothing_and_say_why) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     http.answer(kPackageUrl, row.answer);
-    const Run outcome = run(update(row.signature));
+    AvailableUpdate limited = update(row.signature);
+    limited.download.limits.max_bytes = 1024;
+    const Run outcome = run(limited);
     EXPECT_FALSE(outcome.ended);
     ASSERT_FALSE(outcome.result);
     EXPECT_EQ(outcome.result.error().text, row.text);
+    EXPECT_EQ(folders_in(cache()), std::vector<std::string>{});
   }
   EXPECT_TRUE(process->started().empty());
   EXPECT_TRUE(process->end_codes().empty());
+}
+
+TEST_F(DownloadAndInstallTest, a_legacy_signature_over_the_whole_package_is_checked_too) {
+  http.answer(kPackageUrl, FakeAnswer{200, kPackage});
+  EXPECT_EQ(run(update(key_->sign(kPackage, testing::SignatureForm::Legacy))).ended, 0);
+  http.answer(kPackageUrl, FakeAnswer{200, kPackage + "#"});
+  const Run tampered = run(update(key_->sign(kPackage, testing::SignatureForm::Legacy)));
+  ASSERT_FALSE(tampered.result);
+  EXPECT_EQ(tampered.result.error().text, "The signature verification failed");
 }
 
 TEST_F(DownloadAndInstallTest, an_installer_that_cannot_start_leaves_the_process_running) {
@@ -127,33 +169,67 @@ TEST_F(DownloadAndInstallTest, an_installer_that_cannot_start_leaves_the_process
   EXPECT_FALSE(outcome.ended);
   ASSERT_FALSE(outcome.result);
   EXPECT_EQ(outcome.result.error().text, "Could not start the installer: Permission denied");
+  EXPECT_EQ(folders_in(cache()), std::vector<std::string>{});
 }
 
-TEST(InstallUpdate, a_folder_that_cannot_be_made_is_an_error_before_anything_starts) {
-  const char* old = std::getenv("TMPDIR");
-  const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
-  ::setenv("TMPDIR", "/nonexistent/folder", 1);
-  auto process = std::make_shared<FakeProcess>();
-  DownloadSettings settings;
-  settings.services.process = process;
-  const std::string package = "x";
-  const auto result = install_update(
-      std::span(reinterpret_cast<const std::uint8_t*>(package.data()), package.size()), settings);
-  if (kept) {
-    ::setenv("TMPDIR", kept->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
+TEST_F(DownloadAndInstallTest, a_folder_that_cannot_be_had_is_an_error_before_any_request) {
+  http.answer(kPackageUrl, FakeAnswer{200, kPackage});
+  std::ofstream(temp.path() / "a-file") << "x";
+  struct Row {
+    const char* name;
+    std::filesystem::path cache_folder;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"no_cache_folder", "",
+       "Could not find a folder for the update: neither $XDG_CACHE_HOME nor $HOME names one"},
+      {"cache_folder_under_a_file", temp.path() / "a-file" / "cache",
+       "Could not make a folder for the update: Not a directory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AvailableUpdate nowhere = update(key_->sign(kPackage));
+    nowhere.download.cache_folder = row.cache_folder;
+    const Run outcome = run(nowhere);
+    ASSERT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.result.error().text, row.text);
   }
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text,
-            "Could not make a folder for the update: No such file or directory");
+  EXPECT_TRUE(http.requests().empty());
   EXPECT_TRUE(process->started().empty());
 }
 
-TEST(InstallUpdate, each_mode_has_its_installer_arguments) {
-  EXPECT_EQ(installer_arguments(InstallMode::Passive), std::vector<std::string>{"--passive"});
-  EXPECT_EQ(installer_arguments(InstallMode::Quiet), std::vector<std::string>{"--quiet"});
-  EXPECT_TRUE(installer_arguments(InstallMode::BasicUi).empty());
+TEST(InstallUpdate, the_mode_comes_first_then_the_program_and_its_arguments) {
+  const std::vector<std::string> arguments = {"--eins", ""};
+  EXPECT_EQ(installer_arguments(InstallMode::Passive, "/opt/b/b", arguments),
+            (std::vector<std::string>{"--passive", "/opt/b/b", "--eins", ""}));
+  EXPECT_EQ(installer_arguments(InstallMode::Quiet, "/opt/b/b", {}),
+            (std::vector<std::string>{"--quiet", "/opt/b/b"}));
+  EXPECT_EQ(installer_arguments(InstallMode::BasicUi, "/opt/b/b", {}),
+            std::vector<std::string>{"/opt/b/b"});
+}
+
+TEST(InstallFolders, a_start_removes_the_folders_that_no_running_process_holds) {
+  testing::TempFolder cache;
+  // Held by this process, as by a download in progress in another start of the program.
+  auto held = InstallFolder::make(cache.path());
+  ASSERT_TRUE(held) << held.error().text;
+  std::ofstream(held->path() / "installer") << "in use";
+  // Left by a process that has ended: nobody holds it.
+  std::filesystem::create_directory(cache.path() / "update-ran");
+  std::ofstream(cache.path() / "update-ran" / "installer") << "ran";
+  // Not install folders.
+  std::filesystem::create_directory(cache.path() / "keep-me");
+  std::ofstream(cache.path() / "update-file") << "a file";
+  std::filesystem::create_directory_symlink(cache.path() / "keep-me", cache.path() / "update-link");
+
+  remove_stale_install_folders(cache.path());
+  std::vector<std::string> expected = {"keep-me", held->path().filename().string(), "update-file",
+                                       "update-link"};
+  std::vector<std::string> names = folders_in(cache.path());
+  std::sort(expected.begin(), expected.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(std::filesystem::exists(held->path() / "installer"));
 }
 
 }  // namespace

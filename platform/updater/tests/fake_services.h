@@ -83,11 +83,18 @@ class FakeHttp {
     const std::string where = answer.response_url.empty() ? request.url : answer.response_url;
     if (answer.failure) return base::unexpected(HttpError{*answer.failure, where});
     const bool success = answer.status >= 200 && answer.status <= 299;
-    if (success && request.on_chunk && !answer.body.empty()) {
-      request.on_chunk(std::span<const std::uint8_t>(
-          reinterpret_cast<const std::uint8_t*>(answer.body.data()), answer.body.size()));
+    if (!success) return HttpResponse{answer.status, where, std::string()};
+    // As the real client: the limit first, then the body kept or handed on.
+    if (answer.body.size() > request.max_body_bytes) {
+      return base::unexpected(HttpError{HttpError::Kind::TooLarge, where});
     }
-    return HttpResponse{answer.status, where, success ? answer.body : std::string()};
+    if (!request.body_sink) return HttpResponse{answer.status, where, answer.body};
+    if (!answer.body.empty() &&
+        !request.body_sink(std::span(reinterpret_cast<const std::uint8_t*>(answer.body.data()),
+                                     answer.body.size()))) {
+      return base::unexpected(HttpError{HttpError::Kind::Body, where});
+    }
+    return HttpResponse{answer.status, where, std::string()};
   }
 
   mutable std::mutex mutex_;

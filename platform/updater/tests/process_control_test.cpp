@@ -1,5 +1,6 @@
 #include "platform/updater/process_control.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -7,28 +8,24 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/updater/tests/temp_folder.h"
 
 namespace updater {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::wait_for_file;
 
 class ProcessControlTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/updater-process-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::filesystem::path folder;
+  testing::TempFolder temp;
+  const std::filesystem::path& folder = temp.path();
 };
 
 TEST_F(ProcessControlTest, the_installer_runs_in_a_session_of_its_own_with_its_arguments) {
@@ -51,18 +48,51 @@ TEST_F(ProcessControlTest, the_installer_runs_in_a_session_of_its_own_with_its_a
   ::close(leaked);
   ASSERT_TRUE(started) << started.error();
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(report) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(std::filesystem::exists(report)) << "the installer did not run";
-  std::istringstream fields(read_file(report));
+  const std::string reported = wait_for_file(report);
+  ASSERT_FALSE(reported.empty()) << "the installer did not run";
+  std::istringstream fields(reported);
   std::string pid, sid, argument, bar;
   fields >> pid >> sid >> argument >> bar;
   EXPECT_EQ(pid, sid) << "the installer leads a session of its own";
   EXPECT_EQ(argument, "--passive");
-  std::string fd;
-  while (fields >> fd) EXPECT_NE(fd, "57") << "a descriptor of the program reached the installer";
+  std::vector<std::string> descriptors;
+  for (std::string fd; fields >> fd;) descriptors.push_back(fd);
+  EXPECT_NE(std::find(descriptors.begin(), descriptors.end(), "3"), descriptors.end())
+      << "the installer has no lifeline";
+  EXPECT_EQ(std::find(descriptors.begin(), descriptors.end(), "57"), descriptors.end())
+      << "a descriptor of the program reached the installer";
+}
+
+TEST_F(ProcessControlTest, descriptor_3_ends_only_when_the_starting_process_has_ended) {
+  // The installer must not start the program again while the old one still runs: it reads its
+  // descriptor 3 to the end first. Then it looks whether the old process had finished its last
+  // step.
+  const std::filesystem::path script = folder / "installer";
+  const std::filesystem::path finished = folder / "finished";
+  const std::filesystem::path report = folder / "report";
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "cat <&3 >/dev/null || exit 1\n"
+                        << "if [ -e '" << finished.string()
+                        << "' ]; then r=after; else r=before; fi\n"
+                        << "echo $r > '" << report.string() << ".tmp'\n"
+                        << "mv '" << report.string() << ".tmp' '" << report.string() << "'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+  // The starting process is a child of the test, which must go on after it has ended.
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    const auto control = system_process_control();
+    if (!control->start_detached(script, {"--passive"})) std::_Exit(2);
+    // The last step takes a moment; an installer that did not wait would not see it done.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ofstream(finished) << "done";
+    control->end_process(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(starter, &status, 0), starter);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(wait_for_file(report), "after\n");
 }
 
 TEST_F(ProcessControlTest, a_program_that_cannot_run_is_an_error) {

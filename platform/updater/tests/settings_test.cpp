@@ -1,8 +1,16 @@
 #include "platform/updater/settings.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "platform/framework/runtime/headless/headless_runtime.h"
 #include "platform/updater/plugin.h"
+#include "platform/updater/tests/temp_folder.h"
 #include "platform/updater/tests/test_keys.h"
 
 namespace updater {
@@ -84,29 +92,64 @@ TEST(UpdaterSettings, missing_or_malformed_values_are_refused_naming_the_key) {
   }
 }
 
-TEST(UpdaterPlugin, init_keeps_the_parsed_settings_as_the_plugin_state) {
+// An application with the updater plugin on the headless runtime, its cache folder in `cache`.
+class UpdaterPluginTest : public ::testing::Test {
+ protected:
+  fw::Result<fw::App> build(json settings) {
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    fw::AppBuilder builder = fw::new_app_builder(fw::headless::new_headless_runtime());
+    fw::register_plugin(builder, updater_plugin());
+    fw::Context context;
+    context.config.identifier = "de.brindlemoor.desktop";
+    context.config.plugins["updater"] = std::move(settings);
+    return fw::build_app(std::move(builder), std::move(context));
+  }
+  void TearDown() override {
+    if (old_cache_home) {
+      ::setenv("XDG_CACHE_HOME", old_cache_home->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CACHE_HOME");
+    }
+  }
+
+  testing::TempFolder cache;
+  std::optional<std::string> old_cache_home = [] {
+    const char* value = std::getenv("XDG_CACHE_HOME");
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }();
+};
+
+TEST_F(UpdaterPluginTest, init_keeps_the_parsed_settings_as_the_plugin_state) {
   const fw::Plugin plugin = updater_plugin();
   EXPECT_EQ(plugin.name, "updater");
   EXPECT_FALSE(plugin.page_script);
-  const fw::ApplicationHandle app(nullptr);  // init does not use the application
-  auto state = plugin.init(app, valid_settings());
-  ASSERT_TRUE(state);
-  const auto* kept = static_cast<const UpdaterState*>(state->get());
-  ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(kept->settings.endpoints, parse_updater_settings(valid_settings())->endpoints);
-  EXPECT_EQ(kept->settings.install_mode, InstallMode::Passive);
+  auto app = build(valid_settings());
+  ASSERT_TRUE(app) << app.error().debug_text();
+  const UpdaterState& kept = updater_state(app->handle());
+  EXPECT_EQ(kept.settings.endpoints, parse_updater_settings(valid_settings())->endpoints);
+  EXPECT_EQ(kept.settings.install_mode, InstallMode::Passive);
   // Without services of their own the real ones serve.
-  EXPECT_TRUE(kept->services.http);
-  EXPECT_NE(kept->services.process, nullptr);
+  EXPECT_TRUE(kept.services.http);
+  EXPECT_NE(kept.services.process, nullptr);
 }
 
-TEST(UpdaterPlugin, init_without_settings_fails_with_a_plugin_error) {
-  const fw::Plugin plugin = updater_plugin();
-  const fw::ApplicationHandle app(nullptr);
-  auto state = plugin.init(app, json(nullptr));
-  ASSERT_FALSE(state);
-  EXPECT_EQ(state.error().kind, fw::ErrorKind::PluginInit);
-  EXPECT_EQ(state.error().message, "invalid updater settings: the settings are not an object");
+TEST_F(UpdaterPluginTest, init_removes_the_install_folders_of_installers_that_have_run) {
+  const std::filesystem::path folders = cache.path() / "de.brindlemoor.desktop";
+  std::filesystem::create_directories(folders / "update-ran");
+  std::ofstream(folders / "update-ran" / "installer") << "#!/bin/sh\n";
+  std::filesystem::create_directories(folders / "other");
+  auto app = build(valid_settings());
+  ASSERT_TRUE(app) << app.error().debug_text();
+  EXPECT_FALSE(std::filesystem::exists(folders / "update-ran"));
+  EXPECT_TRUE(std::filesystem::exists(folders / "other"));
+}
+
+TEST_F(UpdaterPluginTest, init_without_settings_fails_with_a_plugin_error) {
+  auto app = build(json(nullptr));
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().kind, fw::ErrorKind::PluginInit);
+  EXPECT_EQ(app.error().message,
+            "updater: invalid updater settings: the settings are not an object");
 }
 
 }  // namespace

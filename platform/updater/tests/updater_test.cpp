@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/process_arguments.h"
+
 namespace updater {
 namespace {
 
@@ -53,7 +55,13 @@ TEST(Updater, building_needs_an_endpoint_and_finds_the_program_folder) {
   checker.endpoints = urls({"https://updates.test/latest.json"});
   const auto built = build_updater(checker);
   ASSERT_TRUE(built) << built.error().text;
-  EXPECT_EQ(built->extract_path, std::filesystem::read_symlink("/proc/self/exe").parent_path());
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(built->extract_path, program.parent_path());
+  EXPECT_EQ(built->program, program);
+  // The test program's own arguments, as the kernel keeps them, without its name.
+  std::vector<std::string> arguments = base::process_arguments();
+  arguments.erase(arguments.begin());
+  EXPECT_EQ(built->program_arguments, arguments);
   EXPECT_EQ(built->checker.endpoints, checker.endpoints);
 }
 

@@ -122,6 +122,27 @@ TEST_F(PathsTest, folders_by_environment) {
   }
 }
 
+TEST_F(PathsTest, cache_folder_follows_xdg_cache_home_else_home) {
+  struct Row {
+    const char* name;
+    const char* cache_home;
+    const char* home;
+    std::string cache;
+  };
+  const Row rows[] = {
+      {"absolute cache home", "/var/cache/u", "/home/u", "/var/cache/u/de.brindlemoor.desktop"},
+      {"relative cache home is ignored", "cache", "/home/u",
+       "/home/u/.cache/de.brindlemoor.desktop"},
+      {"nothing set", nullptr, nullptr, "error"},
+  };
+  for (const Row& row : rows) {
+    Environment environment;
+    environment.set("XDG_CACHE_HOME", row.cache_home);
+    environment.set("HOME", row.home);
+    EXPECT_EQ(text(app_cache_dir(path_service(handle()))), row.cache) << row.name;
+  }
+}
+
 TEST_F(PathsTest, error_is_a_path_error) {
   Environment environment;
   environment.set("XDG_CONFIG_HOME", nullptr);

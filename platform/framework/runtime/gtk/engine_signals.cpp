@@ -1,6 +1,7 @@
 // Every engine signal the runtime listens to, turned into host calls.
 
 #include <cstring>
+#include <string_view>
 
 #include <libsoup/soup.h>
 
@@ -127,11 +128,16 @@ struct DownloadState {
   bool failed = false;
 };
 
+// The engine's suggested name in the user's download folder. NOTE: for an empty file name in the
+// server's answer, "." or "..", the engine suggests the empty name, which would make the proposal
+// the folder itself; such a download gets the engine's own fallback name instead.
 std::string proposed_destination(const char* suggested_name) {
+  const std::string_view suggested = suggested_name != nullptr ? suggested_name : "";
+  const bool names_nothing = suggested.empty() || suggested == "." || suggested == "..";
   const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   gchar* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
   gchar* path = g_build_filename(folder != nullptr ? folder : fallback,
-                                 suggested_name != nullptr ? suggested_name : "download", nullptr);
+                                 names_nothing ? "download" : suggested_name, nullptr);
   std::string result = path;
   g_free(path);
   g_free(fallback);

@@ -29,12 +29,16 @@ void place_in_downloads(const fw::ApplicationHandle& app, fw::DownloadEvent& eve
   auto folder = fw::downloads_folder(fw::path_service(app));
   // 3.
   auto name = path_file_name(event.destination);
-  // 4. The name is taken as text; bytes that are no UTF-8 become U+FFFD.
-  if (folder && name) {
-    event.destination =
-        unique_download_path(std::move(folder).value(), base::to_valid_utf8(name->string()));
-  }
-  // 5. Otherwise the engine's proposal stands.
+  // 5. Without either the engine's proposal stands.
+  if (!folder || !name) return;
+  // NOTE: a Downloads folder that does not exist yet is made first, as the user-directory tools
+  //       would have made it; the engine cannot save into a missing folder and would lose the
+  //       download without a word. When it cannot be made, the proposal stands as well.
+  if (!make_download_folder(*folder)) return;
+  // 4. The name is taken as text; bytes that are no UTF-8 become U+FFFD. It leaves room for the
+  //    engine's suffix while the download runs.
+  event.destination = unique_download_path(
+      std::move(folder).value(), base::to_valid_utf8(name->string()), fw::kDownloadSuffixBytes);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 // window each requested download also has the window closed a moment later.
 //
 // Both run on the event-loop thread, as the framework calls them. They keep no state between
-// calls; a finished download changes nothing. Neither fails: with no Downloads folder, or no file
-// name in the engine's proposal, the proposed destination stays.
+// calls; a finished download changes nothing. Neither fails: with no Downloads folder (none is
+// known, or a missing one cannot be made), or no file name in the engine's proposal, the proposed
+// destination stays.
 
 #include <string>
 

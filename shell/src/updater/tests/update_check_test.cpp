@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/process_arguments.h"
 #include "platform/framework/app.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/runtime/headless/headless_runtime.h"
@@ -139,6 +141,9 @@ class UpdateFlowTest : public ::testing::Test {
   fw::AppBuilder builder = fw::new_app_builder(runtime);
   std::optional<fw::App> app;
   ScopedVariable endpoint{kUpdateEndpointVariable, kEndpoint};
+  // Packages are written into the cache folder.
+  test_support::TempDir cache_home;
+  ScopedVariable cache_variable{"XDG_CACHE_HOME", cache_home.path().c_str()};
   std::thread check_thread;
   std::atomic<bool> check_done{false};
   std::thread other_thread;  // a second check beside the first
@@ -309,8 +314,13 @@ TEST_F(UpdateFlowTest, an_accepted_good_package_is_started_passive_and_the_proce
   EXPECT_EQ(process->end_codes(), std::vector<int>{0});
   const auto started = process->started();
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].arguments, std::vector<std::string>{"--passive"});
+  // The installer learns which program to replace and how to start it again.
+  std::vector<std::string> arguments = base::process_arguments();
+  arguments[0] = std::filesystem::read_symlink("/proc/self/exe");
+  arguments.insert(arguments.begin(), "--passive");
+  EXPECT_EQ(started[0].arguments, arguments);
   EXPECT_EQ(started[0].content, kPackage);
+  EXPECT_EQ(started[0].program.parent_path().parent_path(), cache_home.path() / kIdentifier);
   EXPECT_EQ(runtime->dialogs().size(), 1u);  // nothing more is shown
 }
 

@@ -1,6 +1,7 @@
 // The GTK runtime on its own, with real windows under Xvfb and a recording host.
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <X11/keysym.h>
@@ -191,6 +192,34 @@ TEST_F(RuntimeTest, attachment_download_is_saved_at_the_path_the_host_chose) {
   std::stringstream content;
   content << saved.rdbuf();
   EXPECT_EQ(content.str(), "downloaded bytes");
+}
+
+TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
+  const std::vector<std::string> names = {"", ".", ".."};
+  std::map<std::string, HttpPage> pages = {
+      {"/page.html", {.body = "<script>report('loaded')</script>"}}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    pages["/file" + std::to_string(i)] = {
+        .content_type = "text/plain",
+        .body = "bytes " + std::to_string(i),
+        .headers = {{"Content-Disposition", "attachment; filename=\"" + names[i] + "\""}}};
+  }
+  HttpServer server(std::move(pages));
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/page.html", false);
+  ASSERT_TRUE(host.wait_for("report"));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string click = "{ const a = document.createElement('a'); a.href = '/file" +
+                              std::to_string(i) + "'; document.body.append(a); a.click(); }";
+    on_loop([&] { return runtime->eval_script(view, click).has_value(); });
+    ASSERT_TRUE(host.wait_for("download-finished", i + 1)) << i;
+  }
+  auto requested = host.seen("download");
+  ASSERT_EQ(requested.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(std::filesystem::path(requested[i].extra).filename(), "download")
+        << "filename=\"" << names[i] << "\": " << requested[i].extra;
+  }
 }
 
 TEST_F(RuntimeTest, refused_download_saves_nothing_and_reports_no_end) {

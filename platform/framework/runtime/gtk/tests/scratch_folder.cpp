@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/base/process_arguments.h"
+
 namespace fw::gtk::testing {
 namespace {
 
@@ -46,21 +48,6 @@ void point_folders_into(const std::filesystem::path& folder) {
   set_variable("XDG_RUNTIME_DIR", folder / "runtime");
   set_variable("TMPDIR", folder / "tmp");
   set_variable(kScratchVariable, folder);
-}
-
-// This program's own arguments, as it was started.
-std::vector<std::string> own_arguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(file), {}};
-  std::vector<std::string> arguments;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\0', start);
-    if (end == std::string::npos) end = text.size();
-    arguments.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
 }
 
 // The processes whose parent is this one (the adopted helpers among them).
@@ -150,7 +137,7 @@ std::filesystem::path enter_scratch_folder(const std::filesystem::path& also_rem
 
   // The engine's helpers outlive the test process; as their subreaper this one sees them end.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  std::vector<std::string> arguments = own_arguments();
+  std::vector<std::string> arguments = base::process_arguments();
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

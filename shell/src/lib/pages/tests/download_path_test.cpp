@@ -15,13 +15,26 @@ namespace {
 using test_support::TempDir;
 using test_support::write_file;
 
+struct Row {
+  const char* name;
+  std::string file;
+  std::vector<std::string> taken;  // names in the folder beforehand
+  std::string expected;
+};
+
+// Each row in a folder of its own; the chosen name can be made there.
+void expect_chosen_names(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    TempDir dir;
+    for (const std::string& taken : row.taken) write_file(dir.path() / taken, "x");
+    const std::filesystem::path path = unique_download_path(dir.path(), row.file);
+    EXPECT_EQ(path, dir.path() / row.expected) << row.name;
+    EXPECT_LE(path.filename().string().size(), 255u) << row.name;
+    write_file(path, "saved");
+  }
+}
+
 TEST(DownloadPath, first_free_name_by_the_last_dot) {
-  struct Row {
-    const char* name;
-    std::string file;
-    std::vector<std::string> taken;
-    std::string expected;
-  };
   const std::vector<Row> rows = {
       {"free_name_is_kept", "report.pdf", {}, "report.pdf"},
       {"taken_name_and_first_variant",
@@ -37,20 +50,58 @@ TEST(DownloadPath, first_free_name_by_the_last_dot) {
       {"variant_taken_by_other_file_only", "x.bin", {"x (1).bin"}, "x.bin"},
       {"non_ascii_name", "Bericht über.pdf", {"Bericht über.pdf"}, "Bericht über (1).pdf"},
   };
-  for (const Row& row : rows) {
-    TempDir dir;
-    for (const std::string& taken : row.taken) write_file(dir.path() / taken, "x");
-    EXPECT_EQ(unique_download_path(dir.path(), row.file), dir.path() / row.expected) << row.name;
-  }
+  expect_chosen_names(rows);
 }
 
-TEST(DownloadPath, folder_of_the_name_counts_as_taken_and_dangling_link_as_free) {
+TEST(DownloadPath, every_entry_takes_its_name_links_included) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "photos");
-  std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "link.txt");
+  write_file(dir.path() / "real.txt", "x");
+  std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling.txt");
+  std::filesystem::create_symlink("real.txt", dir.path() / "link.txt");
   EXPECT_EQ(unique_download_path(dir.path(), "photos"), dir.path() / "photos (1)");
-  // Links are followed: a link to nothing names no existing file.
-  EXPECT_EQ(unique_download_path(dir.path(), "link.txt"), dir.path() / "link.txt");
+  // A link that points nowhere is an entry all the same; the engine would not write through it.
+  EXPECT_EQ(unique_download_path(dir.path(), "dangling.txt"), dir.path() / "dangling (1).txt");
+  EXPECT_EQ(unique_download_path(dir.path(), "link.txt"), dir.path() / "link (1).txt");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "dangling.txt"));
+}
+
+TEST(DownloadPath, names_are_cut_to_the_file_systems_limit_in_the_stem_table) {
+  const std::string umlauts = [] {
+    std::string text;
+    for (int i = 0; i < 150; ++i) text += "\xC3\xA4";  // 300 bytes of "ä"
+    return text;
+  }();
+  const std::vector<Row> rows = {
+      {"fits_as_it_is", std::string(251, 'a') + ".pdf", {}, std::string(251, 'a') + ".pdf"},
+      {"300_bytes_keep_the_extension",
+       std::string(296, 'b') + ".pdf",
+       {},
+       std::string(251, 'b') + ".pdf"},
+      {"number_crossing_the_limit",
+       std::string(251, 'c') + ".pdf",
+       {std::string(251, 'c') + ".pdf"},
+       std::string(247, 'c') + " (1).pdf"},
+      {"cut_variant_of_a_long_name_taken",
+       std::string(296, 'd') + ".pdf",
+       {std::string(251, 'd') + ".pdf", std::string(247, 'd') + " (1).pdf"},
+       std::string(247, 'd') + " (2).pdf"},
+      {"never_inside_a_utf8_sequence", umlauts + ".txt", {}, umlauts.substr(0, 250) + ".txt"},
+      {"cut_between_two_characters_keeps_every_byte_that_fits",
+       "x" + umlauts + ".txt",
+       {},
+       "x" + umlauts.substr(0, 250) + ".txt"},
+      {"extension_too_long_to_keep",
+       "a." + std::string(300, 'e'),
+       {},
+       "a." + std::string(253, 'e')},
+      {"no_extension",
+       std::string(300, 'f'),
+       {std::string(255, 'f')},
+       std::string(251, 'f') + " (1)"},
+      {"leading_dot_is_no_extension", "." + std::string(299, 'g'), {}, "." + std::string(254, 'g')},
+  };
+  expect_chosen_names(rows);
 }
 
 TEST(DownloadPath, all_thousand_names_taken_counts_on_instead_of_overwriting) {

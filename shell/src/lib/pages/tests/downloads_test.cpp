@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "shell/src/lib/instances/tests/test_files.h"
 #include "shell/src/lib/pages/tests/pages_app.h"
@@ -59,6 +60,11 @@ TEST_F(DownloadsTest, requested_download_is_saved_in_downloads_under_a_free_name
        "report (2).pdf"},
       {"relative_proposal", "plan.txt", {"plan.txt"}, "plan (1).txt"},
       {"name_bytes_that_are_no_text", "/tmp/caf\xE9.txt", {}, "caf\xEF\xBF\xBD.txt"},
+      // The engine saves under the name and its suffix until the download is complete.
+      {"long_name_leaves_room_for_the_engines_suffix",
+       "/x/" + std::string(296, 'r') + ".pdf",
+       {},
+       std::string(255 - fw::kDownloadSuffixBytes - 4, 'r') + ".pdf"},
   };
   for (const Row& row : rows) {
     for (const auto& taken : row.taken) write_file(downloads() / taken, "old");
@@ -76,6 +82,50 @@ TEST_F(DownloadsTest, configured_download_folder_of_the_user_is_used) {
   ScopedVariable config{"XDG_CONFIG_HOME", (home_dir.path() / "config").c_str()};
   auto decision = engine().request_download("inst-a", "https://h.example/f", "/x/report.pdf");
   EXPECT_EQ(decision.destination, (home_dir.path() / "Heruntergeladen" / "report.pdf").string());
+}
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+TEST_F(DownloadsTest, missing_downloads_folder_is_made_before_the_name_is_chosen) {
+  struct Row {
+    const char* name;
+    std::string configured;                 // XDG_DOWNLOAD_DIR, or empty for $HOME/Downloads
+    std::filesystem::path expected_folder;  // under $HOME
+  };
+  const std::vector<Row> rows = {
+      {"home_downloads", "", "Downloads"},
+      {"configured_with_missing_parents", "$HOME/Ablage/Heruntergeladen", "Ablage/Heruntergeladen"},
+  };
+  for (const Row& row : rows) {
+    std::filesystem::remove_all(downloads());
+    const std::filesystem::path config = home_dir.path() / "config";
+    std::filesystem::create_directories(config);
+    write_file(config / "user-dirs.dirs",
+               row.configured.empty() ? "" : "XDG_DOWNLOAD_DIR=\"" + row.configured + "\"\n");
+    ScopedVariable config_home{"XDG_CONFIG_HOME", config.c_str()};
+
+    auto decision = engine().request_download("inst-a", "https://h.example/f", "/x/report.pdf");
+    const std::filesystem::path folder = home_dir.path() / row.expected_folder;
+    EXPECT_TRUE(decision.allow) << row.name;
+    EXPECT_EQ(decision.destination, (folder / "report.pdf").string()) << row.name;
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0) << row.name;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << row.name;
+    EXPECT_EQ(info.st_mode & 0777, 0755 & ~current_umask()) << row.name;
+  }
+}
+
+TEST_F(DownloadsTest, downloads_folder_that_cannot_be_made_leaves_the_proposal) {
+  // $HOME names a plain file, so no folder can be made inside it.
+  write_file(home_dir.path() / "plain", "x");
+  ScopedVariable file_home{"HOME", (home_dir.path() / "plain").c_str()};
+  auto decision = engine().request_download("inst-a", "https://h.example/f", "/x/report.pdf");
+  EXPECT_TRUE(decision.allow);
+  EXPECT_EQ(decision.destination, "/x/report.pdf");
 }
 
 TEST_F(DownloadsTest, proposal_stands_without_a_folder_or_a_file_name) {

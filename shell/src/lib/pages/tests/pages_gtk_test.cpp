@@ -353,6 +353,51 @@ TEST(PagesGtk, download_lands_in_the_downloads_folder_under_a_free_name) {
   EXPECT_EQ(test_support::read_file(downloads() / "file.txt"), "kept\n");
 }
 
+// Starts a download of `path` on the site from the instance page, as a click on a link.
+void download_from_instance_page(const std::string& path) {
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"),
+                              "(() => { const a = document.createElement('a');"
+                              " a.href = '" +
+                                  path +
+                                  "';"
+                                  " document.body.append(a); a.click(); })()"));
+}
+
+TEST(PagesGtk, missing_downloads_folder_is_made_and_the_download_lands_in_it) {
+  wait_until_instance_loaded();
+  std::filesystem::remove_all(downloads());
+  ASSERT_NO_FATAL_FAILURE(download_from_instance_page("/file.txt"));
+  ASSERT_TRUE(eventually(
+      [&] { return test_support::read_file(downloads() / "file.txt") == "saved bytes\n"; }));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(downloads()).permissions(),
+            static_cast<std::filesystem::perms>(0755 & ~mask));
+}
+
+TEST(PagesGtk, downloads_land_under_names_that_can_be_made_and_taken_by_nothing) {
+  wait_until_instance_loaded();
+  std::filesystem::create_symlink("nowhere", downloads() / "linked.txt");
+  struct Row {
+    std::string path;
+    std::string saved_as;
+  };
+  const std::vector<Row> rows = {
+      {"/named-empty", "download"},
+      {"/named-dot", "download (1)"},
+      {"/named-dotdot", "download (2)"},
+      {"/named-long", std::string(255 - fw::kDownloadSuffixBytes - 4, 'n') + ".txt"},
+      {"/named-linked", "linked (1).txt"},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NO_FATAL_FAILURE(download_from_instance_page(row.path));
+    EXPECT_TRUE(eventually([&] {
+      return test_support::read_file(downloads() / row.saved_as) == "bytes of " + row.path;
+    })) << row.path;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(downloads() / "linked.txt"));
+}
+
 TEST(PagesGtk, viewer_window_closes_itself_after_a_download) {
   wait_until_instance_loaded();
   std::string viewer = next_viewer_label();
@@ -400,7 +445,7 @@ int main(int argc, char** argv) {
   }
   ::setenv("XDG_CONFIG_HOME", (shared.folder / "config").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (shared.folder / "data").c_str(), 1);
-  shared.server = std::make_unique<HttpServer>(std::map<std::string, HttpPage>{
+  std::map<std::string, HttpPage> pages{
       {"/", {.body = kInstancePage}},
       {"/frame.html", {.body = kFramePage}},
       {"/viewer.html", {.body = kViewerPage}},
@@ -410,7 +455,20 @@ int main(int argc, char** argv) {
        {.content_type = "text/plain",
         .body = "saved bytes\n",
         .headers = {{"Content-Disposition", "attachment; filename=\"file.txt\""}}}},
-  });
+  };
+  // Downloads whose names need care: none at all, longer than a file name may be, or the name of
+  // a link that points nowhere.
+  for (const auto& [path, name] : std::vector<std::pair<std::string, std::string>>{
+           {"/named-empty", ""},
+           {"/named-dot", "."},
+           {"/named-dotdot", ".."},
+           {"/named-long", std::string(296, 'n') + ".txt"},
+           {"/named-linked", "linked.txt"}}) {
+    pages[path] = {.content_type = "text/plain",
+                   .body = "bytes of " + path,
+                   .headers = {{"Content-Disposition", "attachment; filename=\"" + name + "\""}}};
+  }
+  shared.server = std::make_unique<HttpServer>(std::move(pages));
 
   shared.runtime =
       fw::new_gtk_runtime({.open_uri = [](std::string_view address) -> fw::Result<void> {

@@ -1,0 +1,83 @@
+#include "platform/updater/install_folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace updater {
+namespace {
+
+constexpr std::string_view kPrefix = "update-";
+
+UpdateError folder_error(int error) {
+  return UpdateError{std::string("Could not make a folder for the update: ") +
+                     std::strerror(error)};
+}
+
+// The folder's descriptor with its lock taken, or -1 (another process holds it, or it is gone).
+int open_locked(const std::filesystem::path& folder, int wait) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | wait) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+base::Result<InstallFolder, UpdateError> InstallFolder::make(
+    const std::filesystem::path& cache_folder) {
+  std::error_code error;
+  std::filesystem::create_directories(cache_folder, error);
+  if (error) return base::unexpected(folder_error(error.value()));
+  // mkdtemp makes the folder 0700.
+  std::string pattern = (cache_folder / (std::string(kPrefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return base::unexpected(folder_error(errno));
+  // NOTE: A start that cleans up in the moment between making and locking removes the folder;
+  //       writing into it then fails with a clear error, nothing worse.
+  const int lock = open_locked(pattern, 0);
+  if (lock < 0) {
+    const int failure = errno;
+    ::rmdir(pattern.c_str());
+    return base::unexpected(folder_error(failure));
+  }
+  return InstallFolder(std::filesystem::path(pattern), lock);
+}
+
+InstallFolder::InstallFolder(InstallFolder&& other) noexcept
+    : path_(std::move(other.path_)), lock_(other.lock_) {
+  other.path_.clear();
+  other.lock_ = -1;
+}
+
+InstallFolder::~InstallFolder() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+  ::close(lock_);
+}
+
+void remove_stale_install_folders(const std::filesystem::path& cache_folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(cache_folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kPrefix) || !entry.is_directory(error) || entry.is_symlink(error)) {
+      continue;
+    }
+    // A folder whose lock is free belongs to a process that has ended: its installer has run,
+    // or its download broke off.
+    const int lock = open_locked(entry.path(), LOCK_NB);
+    if (lock < 0) continue;
+    std::filesystem::remove_all(entry.path(), error);
+    ::close(lock);
+  }
+}
+
+}  // namespace updater

@@ -1,0 +1,45 @@
+#pragma once
+
+// The private folders that hold downloaded installers. They lie in the application's cache folder
+// ($XDG_CACHE_HOME/<identifier>, where programs may run; /tmp is often mounted noexec), one per
+// download, named "update-" and six random characters, mode 0700. The process that made a folder
+// holds a lock on it for as long as it lives, so that another start of the program leaves a
+// download in progress alone; the folder of an installer that has run goes at the next start.
+//
+// Threading: any thread; an InstallFolder belongs to one owner.
+
+#include <filesystem>
+
+#include "platform/base/result.h"
+#include "platform/updater/update_error.h"
+
+namespace updater {
+
+class InstallFolder {
+ public:
+  // Makes `cache_folder` when it is missing and a fresh folder in it, locked by this process.
+  // Error: "Could not make a folder for the update: " and the operating system's text.
+  [[nodiscard]] static base::Result<InstallFolder, UpdateError> make(
+      const std::filesystem::path& cache_folder);
+
+  InstallFolder(InstallFolder&& other) noexcept;
+  InstallFolder& operator=(InstallFolder&&) = delete;
+  InstallFolder(const InstallFolder&) = delete;
+  InstallFolder& operator=(const InstallFolder&) = delete;
+  // Removes the folder with everything in it. (A process that ends inside an installation never
+  // gets here: the folder stays for its installer and the lock goes with the process.)
+  ~InstallFolder();
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  InstallFolder(std::filesystem::path path, int lock) : path_(std::move(path)), lock_(lock) {}
+  std::filesystem::path path_;
+  int lock_ = -1;  // an open descriptor of the folder, holding its lock
+};
+
+// Removes every install folder in `cache_folder` that no running process holds. Failures are
+// ignored: what cannot be removed now goes at a later start.
+void remove_stale_install_folders(const std::filesystem::path& cache_folder);
+
+}  // namespace updater
