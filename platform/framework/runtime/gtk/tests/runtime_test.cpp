@@ -197,7 +197,8 @@ TEST_F(RuntimeTest, attachment_download_is_saved_at_the_path_the_host_chose) {
 TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
   const std::vector<std::string> names = {"", ".", ".."};
   std::map<std::string, HttpPage> pages = {
-      {"/page.html", {.body = "<script>report('loaded')</script>"}}};
+      {"/page.html", {.body = "<script>report('loaded')</script>"}},
+      {"/report", {.content_type = "text/plain"}}};
   for (std::size_t i = 0; i < names.size(); ++i) {
     pages["/file" + std::to_string(i)] = {
         .content_type = "text/plain",
@@ -207,7 +208,7 @@ TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
   HttpServer server(std::move(pages));
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/page.html", false);
-  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string click = "{ const a = document.createElement('a'); a.href = '/file" +
                               std::to_string(i) + "'; document.body.append(a); a.click(); }";
