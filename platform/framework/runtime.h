@@ -72,14 +72,23 @@ struct WebviewSpec {
   bool fills_window = false;  // the one web view of create_window_with_webview
 };
 
-// A request to the `app` scheme (page commands and embedded pages).
+// Reads a request's body on demand: the body when it holds at most `limit` bytes, else nothing
+// (and the rest stays unread). Called at most once, on the loop thread, before the answer.
+using SchemeBodyReader = std::function<std::optional<std::string>(std::size_t limit)>;
+
+// A request to the `app` scheme (page commands and embedded pages). The body is not read until
+// the core has decided that it wants it: a page can post far more than the host should hold.
 struct SchemeRequest {
   std::string method;                 // "GET", "POST", …
   std::string path;                   // the URL's path, still percent-encoded, e.g. "/index.html"
+  std::string query;                  // the URL's query without "?", still percent-encoded
   std::optional<std::string> origin;  // the Origin header; absent for same-origin requests
   std::string content_type;
-  std::string body;
+  SchemeBodyReader body;  // null for a request without a body
 };
+
+// A reader over a body at hand (the headless runtime's and the tests' requests).
+SchemeBodyReader scheme_body(std::string body);
 
 struct SchemeResponse {
   int status = 200;

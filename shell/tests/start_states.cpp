@@ -71,6 +71,9 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
     write_file(config_dir / "instances.json", hand_written_store());
   } else if (suite == "LongList") {
     write_file(config_dir / "instances.json", long_list_store());
+  } else if (suite == "HostileInstance") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());

@@ -13,6 +13,7 @@
 //                                  lowest button sits near the bottom of the window
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
+//   HostileInstance                "instances.json" with the hostile site Feind, active
 
 #include <filesystem>
 #include <string>
@@ -23,6 +24,7 @@ namespace brindlemoor::testing {
 // The ids of the stored instances of StoredInstances and HandWrittenStore.
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
+inline constexpr const char* kFeindId = "i9c0d1e2f";
 
 // The store file as the program writes it (texts without characters that need escapes).
 struct StoredInstance {

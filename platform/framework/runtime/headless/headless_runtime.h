@@ -255,9 +255,9 @@ class HeadlessRuntime final : public Runtime {
   };
 
   RuntimeHost& host() const;
-  nlohmann::json envelope(std::string_view command, KeyChoice key) const;
-  PendingCall send_command(std::string_view webview_label, const nlohmann::json& envelope,
-                           std::optional<std::string> origin);
+  nlohmann::json envelope(KeyChoice key) const;
+  PendingCall send_command(std::string_view webview_label, std::string_view command,
+                           const nlohmann::json& envelope, std::optional<std::string> origin);
   bool failing(Operation operation) const;  // caller holds mutex_
   void record(std::string entry);           // caller holds mutex_
   Result<void> refuse(std::string entry);   // caller holds mutex_

@@ -33,6 +33,14 @@ std::vector<std::string> texts(const std::vector<Seen>& seen) {
   return result;
 }
 
+// The text of a page's report to its own server ("GET /report?<text>").
+std::string reported(const std::string& request) {
+  gchar* text = g_uri_unescape_string(request.substr(request.find('?') + 1).c_str(), nullptr);
+  std::string result = text != nullptr ? text : "";
+  g_free(text);
+  return result;
+}
+
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -40,8 +48,8 @@ using ::testing::UnorderedElementsAre;
 
 TEST_F(RuntimeTest, app_page_command_post_reaches_host_with_its_webview_and_answer) {
   host.pages["/index.html"] = R"(<script>
-    fetch('app://localhost/__shell__/ipc', {method: 'POST',
-      headers: {'Content-Type': 'application/json'}, body: '{"cmd":"hello"}'})
+    fetch('app://localhost/__shell__/ipc?cmd=hello', {method: 'POST',
+      headers: {'Content-Type': 'application/json'}, body: '{"key":"k"}'})
       .then(r => r.text().then(t => report(r.status + ' ' + t)));
   </script>)";
   WindowId window = open_window();
@@ -51,36 +59,40 @@ TEST_F(RuntimeTest, app_page_command_post_reaches_host_with_its_webview_and_answ
   auto commands = host.seen("scheme");
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].id, view);
-  EXPECT_EQ(commands[0].text, "POST /__shell__/ipc application/json");
-  EXPECT_EQ(commands[0].extra, "<none> {\"cmd\":\"hello\"}");  // same origin: no Origin header
+  EXPECT_EQ(commands[0].text, "POST /__shell__/ipc?cmd=hello application/json");
+  EXPECT_EQ(commands[0].extra, "<none> {\"key\":\"k\"}");  // same origin: no Origin header
 }
 
-TEST_F(RuntimeTest, remote_webview_loads_no_app_page_but_its_commands_carry_its_origin) {
+// A remote page's requests to app://localhost, whatever their kind, end before the host.
+TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no_app_page) {
   HttpServer server({{"/remote.html", {.body = R"(<script>
-    fetch('app://localhost/index.html').then(r => report('get ' + r.status),
-                                             () => report('get failed'))
-    .then(() => fetch('app://localhost/__shell__/ipc', {method: 'POST',
-      headers: {'Content-Type': 'application/json'}, body: '{"cmd":"remote"}'}))
-    .then(r => r.text().then(t => report(r.status + ' ' + t)));
-  </script>)"}}});
+    const outcome = (what, request) => request.then((r) => report(what + ' ' + r.status),
+                                                    () => report(what + ' failed'));
+    outcome('page', fetch('app://localhost/index.html'))
+    .then(() => outcome('post', fetch('app://localhost/__shell__/ipc?cmd=posted', {method: 'POST',
+      headers: {'Content-Type': 'application/json'}, body: '{"key":"k"}'})))
+    .then(() => outcome('get', fetch('app://localhost/__shell__/ipc?cmd=remote')))
+    .then(() => report('done'));
+  </script>)"}},
+                     {"/report", {.content_type = "text/plain"}}});
   host.pages["/index.html"] = "<p>local only</p>";
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
-  ASSERT_TRUE(host.wait_for("report", 2));
-  EXPECT_THAT(texts(host.seen("report")), ElementsAre("get failed", "200 {\"answer\":42}"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?done", 20s));
+  for (const char* outcome : {"page%20failed", "post%20failed", "get%20failed"}) {
+    EXPECT_TRUE(server.wait_for_request("GET /report?" + std::string(outcome), 1s)) << outcome;
+  }
   EXPECT_TRUE(host.seen("get").empty());
-  auto commands = host.seen("scheme");
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands[0].id, view);
-  EXPECT_EQ(commands[0].extra, server.origin() + " {\"cmd\":\"remote\"}");
+  EXPECT_TRUE(host.seen("scheme").empty());
 
   // A navigation of the remote web view to an app page never starts.
   on_loop(
       [&] { return runtime->navigate_webview(view, "app://localhost/index.html").has_value(); });
   on_loop(
       [&] { return runtime->eval_script(view, "report('still ' + location.origin)").has_value(); });
-  ASSERT_TRUE(host.wait_for("report", 3));
-  EXPECT_EQ(host.seen("report")[2].text, "still " + server.origin());
+  auto still = server.wait_for_request("GET /report?still", 20s);
+  ASSERT_TRUE(still);
+  EXPECT_EQ(reported(*still), "still " + server.origin());
   EXPECT_TRUE(host.seen("get").empty());
   for (const Seen& navigation : host.seen("navigation")) {
     EXPECT_THAT(navigation.text, ::testing::Not(HasSubstr("app:")));
@@ -89,7 +101,8 @@ TEST_F(RuntimeTest, remote_webview_loads_no_app_page_but_its_commands_carry_its_
 
 TEST_F(RuntimeTest, start_scripts_run_in_order_in_top_document_and_every_frame_before_page) {
   HttpServer server(
-      {{"/frame.html", {.body = "<script>report('remote frame ' + window.__second)</script>"}}});
+      {{"/frame.html", {.body = "<script>report('remote frame ' + window.__second)</script>"}},
+       {"/report", {.content_type = "text/plain"}}});
   host.pages["/index.html"] =
       "<script>report('top ' + window.__second)</script>"
       "<iframe src='app://localhost/frame.html'></iframe>"
@@ -99,9 +112,11 @@ TEST_F(RuntimeTest, start_scripts_run_in_order_in_top_document_and_every_frame_b
   WindowId window = open_window();
   add_webview(window, "app://localhost/index.html", true,
               {"window.__first = 'one';", "window.__second = window.__first + '-two';"});
-  ASSERT_TRUE(host.wait_for("report", 3));
-  EXPECT_THAT(texts(host.seen("report")),
-              UnorderedElementsAre("top one-two", "frame one-two", "remote frame one-two"));
+  ASSERT_TRUE(host.wait_for("report", 2));
+  EXPECT_THAT(texts(host.seen("report")), UnorderedElementsAre("top one-two", "frame one-two"));
+  auto remote = server.wait_for_request("GET /report?", 20s);
+  ASSERT_TRUE(remote);
+  EXPECT_EQ(reported(*remote), "remote frame one-two");
 }
 
 TEST_F(RuntimeTest, navigation_refused_by_host_leaves_the_page_in_place) {
@@ -158,10 +173,11 @@ TEST_F(RuntimeTest, attachment_download_is_saved_at_the_path_the_host_chose) {
                      {"/report.txt",
                       {.content_type = "text/plain",
                        .body = "downloaded bytes",
-                       .headers = {{"Content-Disposition", "attachment; filename=report.txt"}}}}});
+                       .headers = {{"Content-Disposition", "attachment; filename=report.txt"}}}},
+                     {"/report", {.content_type = "text/plain"}}});
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/page.html", false);
-  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
   on_loop([&] {
     return runtime->eval_script(view, "document.getElementById('file').click()").has_value();
   });
@@ -182,7 +198,8 @@ TEST_F(RuntimeTest, attachment_download_is_saved_at_the_path_the_host_chose) {
 TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
   const std::vector<std::string> names = {"", ".", ".."};
   std::map<std::string, HttpPage> pages = {
-      {"/page.html", {.body = "<script>report('loaded')</script>"}}};
+      {"/page.html", {.body = "<script>report('loaded')</script>"}},
+      {"/report", {.content_type = "text/plain"}}};
   for (std::size_t i = 0; i < names.size(); ++i) {
     pages["/file" + std::to_string(i)] = {
         .content_type = "text/plain",
@@ -192,7 +209,7 @@ TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
   HttpServer server(std::move(pages));
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/page.html", false);
-  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string click = "{ const a = document.createElement('a'); a.href = '/file" +
                               std::to_string(i) + "'; document.body.append(a); a.click(); }";
@@ -209,15 +226,16 @@ TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
 
 TEST_F(RuntimeTest, refused_download_saves_nothing_and_reports_no_end) {
   HttpServer server({{"/page.html", {.body = "<script>report('loaded')</script>"}},
-                     {"/data.bin", {.content_type = "application/x-unknown-thing", .body = "xx"}}});
+                     {"/data.bin", {.content_type = "application/x-unknown-thing", .body = "xx"}},
+                     {"/report", {.content_type = "text/plain"}}});
   host.allow_downloads = false;
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/page.html", false);
-  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
   on_loop([&] { return runtime->eval_script(view, "location.href = '/data.bin'").has_value(); });
   ASSERT_TRUE(host.wait_for("download"));
   on_loop([&] { return runtime->eval_script(view, "report('after')").has_value(); });
-  ASSERT_TRUE(host.wait_for("report", 2));
+  ASSERT_TRUE(server.wait_for_request("GET /report?after", 20s));
   EXPECT_TRUE(host.seen("download-finished").empty());
   EXPECT_TRUE(std::filesystem::is_empty(host.download_folder));
 }
