@@ -135,6 +135,58 @@ TEST_F(RuntimeTest, navigation_refused_by_host_leaves_the_page_in_place) {
   EXPECT_EQ(host.seen("document").size(), 1u);
 }
 
+// A routed navigation: the top document's is cancelled before any request leaves, its route runs
+// and the page stays, without an error page; a frame's of another origin goes on unrouted, and the
+// frame loads the address.
+TEST_F(RuntimeTest, routed_navigation_runs_its_route_for_the_top_document_and_loads_in_a_frame) {
+  HttpServer server({{"/page.html", {.body = R"(<iframe id="frame"></iframe><script>
+    window.state = 'old page';
+    addEventListener('message', (event) => report(event.data));
+    report('loaded');
+  </script>)"}},
+                     {"/frame.html", {.body = R"(<script>
+    addEventListener('message', (event) => { location.href = event.data; });
+    parent.postMessage('frame ready', '*');
+  </script>)"}},
+                     {"/routed.html", {.body = R"(<script>
+    addEventListener('message', (event) => { location.href = event.data; });
+    parent.postMessage('frame loaded ' + location.search, '*');
+  </script>)"}},
+                     {"/report", {.content_type = "text/plain"}}});
+  std::string frame_origin = server.origin();
+  frame_origin.replace(frame_origin.find("127.0.0.1"), 9, "localhost");
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/page.html", false);
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
+  auto run = [&](const std::string& script) {
+    on_loop([&] { return runtime->eval_script(view, script).has_value(); });
+  };
+  run("document.getElementById('frame').src = '" + frame_origin + "/frame.html'");
+  ASSERT_TRUE(server.wait_for_request("GET /report?frame%20ready", 20s));
+
+  // The frame, twice; each navigation goes on in the frame.
+  for (int i = 0; i < 2; ++i) {
+    run("frames[0].postMessage('" + frame_origin + "/routed.html?n=" + std::to_string(i) +
+        "', '*')");
+    ASSERT_TRUE(
+        server.wait_for_request("GET /report?frame%20loaded%20%3Fn%3D" + std::to_string(i), 20s));
+  }
+  EXPECT_TRUE(host.seen("routed").empty());
+
+  // The top document.
+  run("location.href = '/routed.html?top'");
+  ASSERT_TRUE(host.wait_for("routed"));
+  EXPECT_EQ(host.seen("routed")[0].text, server.origin() + "/routed.html?top");
+  EXPECT_EQ(host.seen("routed")[0].id, view);
+  run("setTimeout(() => report(state + ' at ' + location.pathname), 300)");
+  ASSERT_TRUE(server.wait_for_request("GET /report?old%20page%20at%20%2Fpage.html", 20s));
+  EXPECT_FALSE(server.wait_for_request("GET /routed.html?top", 0s));
+  EXPECT_EQ(host.seen("routed").size(), 1u);
+  for (const Seen& navigation : host.seen("navigation")) {
+    EXPECT_THAT(navigation.text, ::testing::Not(HasSubstr("fw-routed")));
+  }
+}
+
 TEST_F(RuntimeTest, window_open_and_target_link_each_reach_new_window_handler_once) {
   host.pages["/index.html"] =
       "<a id='link' href='app://localhost/linked.html' target='_blank'>x</a>"
