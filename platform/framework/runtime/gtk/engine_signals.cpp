@@ -88,7 +88,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
           webkit_policy_decision_ignore(decision);
           break;
         case NavigationVerdict::Kind::Route:
-          route_if_top_document(webview, decision, std::move(address), std::move(verdict.route));
+          route_if_top_document(webview, decision, action, std::move(address),
+                                std::move(verdict.route));
           break;
       }
       return TRUE;

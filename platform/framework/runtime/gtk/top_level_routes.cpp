@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
+
+#include <libsoup/soup.h>
 
 #include "platform/framework/runtime/gtk/web_process/protocol.h"
 
@@ -44,10 +47,30 @@ void on_hold_answered(GObject* view, GAsyncResult* result, gpointer data) {
   g_object_unref(hold->decision);
 }
 
+// The user acted and the top document started the navigation: its referrer is the top document's
+// address (a frame's is its own; the fragment is never sent).
+bool started_by_the_top_document_for_the_user(WebKitWebView* view, WebKitNavigationAction* action) {
+  if (!webkit_navigation_action_is_user_gesture(action)) return false;
+  SoupMessageHeaders* headers =
+      webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
+  const char* referrer =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  const char* top = webkit_web_view_get_uri(view);
+  if (referrer == nullptr || top == nullptr) return false;
+  std::string_view top_address = top;
+  return top_address.substr(0, top_address.find('#')) == referrer;
+}
+
 }  // namespace
 
 void route_if_top_document(NativeWebview& webview, WebKitPolicyDecision* decision,
-                           std::string address, std::function<void()> route) {
+                           WebKitNavigationAction* action, std::string address,
+                           std::function<void()> route) {
+  if (started_by_the_top_document_for_the_user(webview.view, action)) {
+    webkit_policy_decision_ignore(decision);
+    if (route) webview.runtime->call_host_void([&](RuntimeHost&) { route(); });
+    return;
+  }
   WebKitUserMessage* message =
       webkit_user_message_new(kHoldRouteMessage, g_variant_new_string(address.c_str()));
   auto* hold = new Hold{webview.runtime, webview.id, WEBKIT_POLICY_DECISION(g_object_ref(decision)),

@@ -38,9 +38,7 @@ std::optional<std::string_view> header(WebKitURIRequest* request, const char* na
 // A request of a navigation that the web view holds: the top document's request is turned into
 // one that fails at once, and the web view learns whose it was.
 void settle_held_navigation(WebKitWebPage* page, WebKitURIRequest* request,
-                            const std::string& address) {
-  RequestKind kind =
-      request_kind(header(request, "Sec-Fetch-Mode"), header(request, "Sec-Fetch-Dest"));
+                            const std::string& address, RequestKind kind) {
   if (kind == RequestKind::NotNavigation || !holds_of(page).take(address)) return;
   bool top_document = kind == RequestKind::TopDocument;
   if (top_document) webkit_uri_request_set_uri(request, std::string(kRoutedAddress).c_str());
@@ -50,15 +48,20 @@ void settle_held_navigation(WebKitWebPage* page, WebKitURIRequest* request,
 }
 
 // Returning TRUE cancels the request: the page's load of it fails, and nothing reaches the program.
-gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*,
+gboolean on_send_request(WebKitWebPage* web_page, WebKitURIRequest* request, WebKitURIResponse*,
                          gpointer) {
   const char* address = webkit_uri_request_get_uri(request);
   if (address == nullptr) return FALSE;
+  const char* page = webkit_web_page_get_uri(web_page);
+  std::string_view page_address = page != nullptr ? page : "";
   if (is_app_address(address)) {
-    const char* page_address = webkit_web_page_get_uri(page);
-    return app_request_allowed(page_address != nullptr ? page_address : "") ? FALSE : TRUE;
+    if (!app_request_allowed(page_address)) return TRUE;
+    settle_held_navigation(web_page, request, address, app_request_kind(page_address, address));
+    return FALSE;
   }
-  settle_held_navigation(page, request, address);
+  settle_held_navigation(
+      web_page, request, address,
+      request_kind(header(request, "Sec-Fetch-Mode"), header(request, "Sec-Fetch-Dest")));
   return FALSE;
 }
 

@@ -24,4 +24,8 @@ RequestKind request_kind(std::optional<std::string_view> fetch_mode,
   return fetch_destination == "document" ? RequestKind::TopDocument : RequestKind::Frame;
 }
 
+RequestKind app_request_kind(std::string_view page_address, std::string_view address) {
+  return page_address == address ? RequestKind::TopDocument : RequestKind::Frame;
+}
+
 }  // namespace fw::gtk::web_process

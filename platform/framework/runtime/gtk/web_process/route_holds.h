@@ -36,4 +36,9 @@ enum class RequestKind { TopDocument, Frame, NotNavigation };
 RequestKind request_kind(std::optional<std::string_view> fetch_mode,
                          std::optional<std::string_view> fetch_destination);
 
+// Whose a request of the application's own scheme is, which carries no fetch metadata (and only
+// the application's own pages send): the top document's when the page's top document is loading
+// this very address (`page_address`, see app_request_rule.h), else a frame's.
+RequestKind app_request_kind(std::string_view page_address, std::string_view address);
+
 }  // namespace fw::gtk::web_process

@@ -81,10 +81,11 @@ constexpr const char* kInstancePage = R"(<!doctype html><title>instance</title>
     frame.src = location.origin.replace('127.0.0.1', 'localhost') + path;
     document.body.append(frame);
   };
-  // The last frame navigates itself to the address.
-  window.frameGoes = (address) => {
+  // The last frame navigates itself to the address (or opens a frame of its own there, when the
+  // message is {nest: address}).
+  window.frameGoes = (message) => {
     const frames = document.querySelectorAll('iframe.cross');
-    frames[frames.length - 1].contentWindow.postMessage(address, '*');
+    frames[frames.length - 1].contentWindow.postMessage(message, '*');
   };
 </script>)";
 
@@ -95,7 +96,16 @@ constexpr const char* kCrossFramePage = R"(<!doctype html><title>cross</title>
 <a id="cross" style="position: fixed; left: 0; top: 10px; width: 300px; height: 40px;
    display: block" href="/viewer.html?from=cross" target="_blank">cross</a>
 <script>
-  addEventListener('message', (event) => { location.href = event.data; });
+  // An address to go to, or {nest: address} for a frame of its own there.
+  addEventListener('message', (event) => {
+    if (!event.data.nest) {
+      location.href = event.data;
+      return;
+    }
+    const frame = document.createElement('iframe');
+    frame.src = event.data.nest;
+    document.body.append(frame);
+  });
   window.addEventListener('load', () => fetch('/log?' + encodeURIComponent(
       'cross frame loaded')));
 </script>)";
@@ -228,6 +238,17 @@ TEST(PagesGtk, plain_click_on_same_origin_blank_link_opens_a_viewer_for_the_unma
   }
 }
 
+// The engine would abort the page's running requests had the marked navigation been let go.
+TEST(PagesGtk, marked_click_keeps_the_requests_the_page_is_running) {
+  wait_until_instance_loaded();
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), R"(
+    fetch('/slow').then((r) => r.text()).then((t) => log('slow ' + t), () => log('slow failed'));)"));
+  ASSERT_TRUE(world().server->wait_for_request("GET /slow", 20s));
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 30));
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?q=1");
+  EXPECT_EQ(wait_for_log("slow "), "slow answered");
+}
+
 TEST(PagesGtk, ctrl_click_leaves_the_link_to_the_new_window_handler) {
   wait_until_instance_loaded();
   std::string viewer = next_viewer_label();
@@ -341,13 +362,13 @@ TEST(PagesGtk, link_in_a_same_origin_frame_navigates_that_frame_and_opens_nothin
 TEST(PagesGtk, frame_of_another_site_routes_nothing_by_its_address_or_a_click) {
   wait_until_instance_loaded();
   fw::WebviewRef instance = webview("inst-t");
-  // A frame whose address carries the marker.
-  ASSERT_TRUE(fw::eval_script(instance, "addFrame('/viewer.html?from=src&app_window=1')"));
+  // A frame of the third party's own whose address carries the marker.
+  ASSERT_TRUE(fw::eval_script(instance, "addFrame('/cross-frame.html')"));
+  ASSERT_TRUE(wait_for_log("cross frame loaded"));
+  ASSERT_TRUE(fw::eval_script(instance, "frameGoes({nest: '/viewer.html?from=src&app_window=1'})"));
   EXPECT_EQ(wait_for_log("viewer loaded ?from=src"), "viewer loaded ?from=src&app_window=1");
   // A frame that sends itself, without a click, to the instance's sign-in start and ten times
   // to marked addresses.
-  ASSERT_TRUE(fw::eval_script(instance, "addFrame('/cross-frame.html')"));
-  ASSERT_TRUE(wait_for_log("cross frame loaded"));
   std::string start = world().server->origin() + "/api/auth/google/start.php?from=frame";
   ASSERT_TRUE(fw::eval_script(instance, "frameGoes('" + start + "')"));
   EXPECT_TRUE(world().server->wait_for_request("GET /api/auth/google/start.php?from=frame", 20s));
@@ -391,6 +412,30 @@ TEST(PagesGtk, top_document_navigations_to_the_same_addresses_are_still_routed) 
   EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
   EXPECT_FALSE(world().server->wait_for_request("GET /viewer.html?from=top&app_window=1", 0s));
   EXPECT_FALSE(world().server->wait_for_request("GET /api/auth/google/start.php?from=top", 0s));
+}
+
+// On an instance of the secure scheme, the sign-in start under the plain scheme is a plain
+// navigation: the nonce and the listener's port would travel in clear text.
+TEST(PagesGtk, plain_sign_in_start_on_a_secure_instance_goes_on_as_a_plain_navigation) {
+  wait_until_instance_loaded();
+  // The secure instance on the test server's host and port (whose page, spoken to in TLS, fails).
+  std::string plain = world().server->origin();
+  std::string secure = "https" + plain.substr(4);
+  auto window = fw::window_by_label(*world().app, "main");
+  ASSERT_TRUE(window);
+  auto made = fw::add_child_webview(
+      *window,
+      instance_webview_builder(*world().app, url::url_parse(secure + "/").value(), "inst-s"),
+      {0, 0}, {10, 10});
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(fw::navigate_webview(
+      *made, url::url_parse(plain + "/api/auth/google/start.php?from=plain").value()));
+  EXPECT_TRUE(world().server->wait_for_request("GET /api/auth/google/start.php?from=plain", 20s));
+  ASSERT_TRUE(fw::navigate_webview(
+      *made, url::url_parse(secure + "/api/auth/google/start.php?from=secure").value()));
+  ASSERT_TRUE(eventually([] { return !opened().empty(); }));
+  EXPECT_THAT(opened(), ElementsAre(::testing::StartsWith(
+                            secure + "/api/auth/google/start.php?from=secure&app_port=")));
 }
 
 TEST(PagesGtk, footer_gets_version_and_platform_once_per_document) {
@@ -534,6 +579,7 @@ int main(int argc, char** argv) {
       {"/viewer.html", {.body = kViewerPage}},
       {"/footers.html", {.body = kFooterPages}},
       {"/log", {.content_type = "text/plain", .body = ""}},
+      {"/slow", {.content_type = "text/plain", .body = "answered", .delay = 1s}},
       {"/file.txt",
        {.content_type = "text/plain",
         .body = "saved bytes\n",

@@ -60,5 +60,12 @@ TEST(RouteHolds, request_kind_follows_the_fetch_metadata_and_doubt_makes_a_frame
   }
 }
 
+TEST(RouteHolds, own_scheme_request_is_the_top_documents_when_the_page_loads_that_address) {
+  EXPECT_EQ(app_request_kind("app://localhost/next.html", "app://localhost/next.html"),
+            RequestKind::TopDocument);
+  EXPECT_EQ(app_request_kind("app://localhost/index.html", "app://localhost/next.html"),
+            RequestKind::Frame);
+}
+
 }  // namespace
 }  // namespace fw::gtk::web_process
