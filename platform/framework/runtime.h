@@ -65,6 +65,8 @@ struct WebviewSpec {
   // Every script, the framework's first, to run at document start in every frame, in order.
   std::vector<std::string> page_start_scripts;
   bool native_drop_handler = true;
+  // The page's transparent background shows what lies beneath the web view in its window.
+  bool transparent_background = false;
   LogicalPosition position;
   LogicalSize size;
   bool fills_window = false;  // the one web view of create_window_with_webview
@@ -177,6 +179,9 @@ class Runtime {
   virtual Result<void> set_webview_position(WebviewId webview, LogicalPosition position) = 0;
   virtual Result<void> set_webview_size(WebviewId webview, LogicalSize size) = 0;
   virtual Result<void> set_webview_visible(WebviewId webview, bool visible) = 0;
+  // Above the window's other web views, for drawing and for the pointer; a web view made or shown
+  // later comes above it.
+  virtual Result<void> raise_webview(WebviewId webview) = 0;
   virtual Result<void> close_webview(WebviewId webview) = 0;
   virtual Result<void> navigate_webview(WebviewId webview, std::string_view address) = 0;
   virtual Result<void> eval_script(WebviewId webview, std::string_view script) = 0;

@@ -37,6 +37,7 @@ class FirstStart : public ProgramTest {};
 class StoredInstances : public ProgramTest {};
 class HandWrittenStore : public ProgramTest {};
 class RefusedStoreBesideAddressFile : public ProgramTest {};
+class LongList : public ProgramTest {};
 class HostileInstance : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
 

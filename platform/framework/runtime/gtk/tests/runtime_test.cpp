@@ -14,6 +14,7 @@
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/pointer.h"
 #include "platform/framework/runtime/gtk/tests/runtime_fixture.h"
 
 namespace fw::gtk::testing {
@@ -483,6 +484,85 @@ TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {
   // With none shown in its place, the first made that is visible takes it.
   lay_out({{first, false}});
   EXPECT_TRUE(eventually([&] { return focused(rail); }));
+}
+
+// Two web views of one window that overlap: the one made first is widened over the other and
+// brought to the front, as a popup of its page that reaches beyond its usual strip would need.
+class OverlapTest : public RuntimeTest {
+ protected:
+  // Where the window's client area starts on the screen.
+  std::pair<int, int> client_origin(WindowId window) {
+    return on_loop([&] {
+      GtkWidget* client =
+          GTK_WIDGET(static_cast<GtkRuntime&>(*runtime).find_window(window)->client);
+      int x = 0;
+      int y = 0;
+      gdk_window_get_origin(gtk_widget_get_window(client), &x, &y);
+      return std::pair{x, y};
+    });
+  }
+
+  // The colour the screen shows at a point of the client area, as "rrggbb".
+  std::string pixel(WindowId window, int x, int y) {
+    auto [left, top] = client_origin(window);
+    return on_loop([&] {
+      GdkPixbuf* picture =
+          gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left + x, top + y, 1, 1);
+      if (picture == nullptr) return std::string("none");
+      const guchar* p = gdk_pixbuf_get_pixels(picture);
+      char text[7];
+      std::snprintf(text, sizeof text, "%02x%02x%02x", p[0], p[1], p[2]);
+      g_object_unref(picture);
+      return std::string(text);
+    });
+  }
+};
+
+TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_takes_the_pointer) {
+  host.pages["/over.html"] = R"(<body style="margin: 0; background: transparent">
+      <div style="position: fixed; left: 10px; top: 20px; width: 250px; height: 100px;
+                  background: #2b3138"></div>
+      <script>
+        addEventListener('click', (e) => report('over clicked ' + e.clientX + ',' + e.clientY));
+        report('over loaded');
+      </script>)";
+  host.pages["/under.html"] = R"(<body style="background: #ffffff">
+      <script>
+        addEventListener('click', () => report('under clicked'));
+        report('under loaded');
+      </script>)";
+  WindowId window = open_window({800, 600});
+  WebviewId over = next_webview;
+  WebviewSpec description{.label = "over",
+                          .start_url = "app://localhost/over.html",
+                          .local = true,
+                          .page_start_scripts = {std::string(kReportScript)},
+                          .transparent_background = true,
+                          .size = {68, 600}};
+  ++next_webview;
+  ASSERT_TRUE(
+      on_loop([&] { return runtime->create_webview(window, over, description).has_value(); }));
+  add_webview(window, "app://localhost/under.html", true, {}, {0, 0}, {800, 600});
+  ASSERT_TRUE(host.wait_for("report", 2));
+
+  ASSERT_TRUE(on_loop([&] {
+    return runtime->set_webview_size(over, {800, 600}).has_value() &&
+           runtime->raise_webview(over).has_value();
+  }));
+  // The box reaches beyond the strip; where the page is transparent the other page shows.
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (pixel(window, 150, 50) != "2b3138" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(pixel(window, 150, 50), "2b3138");
+  EXPECT_EQ(pixel(window, 400, 300), "ffffff");
+  EXPECT_EQ(pixel(window, 30, 300), "ffffff");
+
+  // The pointer reaches the web view in front, also where it is transparent.
+  auto [left, top] = client_origin(window);
+  click(left + 400, top + 300);
+  ASSERT_TRUE(host.wait_for("report", 3));
+  EXPECT_EQ(host.seen("report")[2].text, "over clicked 400,300");
 }
 
 TEST_F(RuntimeTest, wide_child_webview_does_not_stop_the_window_from_shrinking) {
