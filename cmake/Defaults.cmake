@@ -32,6 +32,18 @@ function(bm_defaults target)
   target_compile_definitions(${target} PRIVATE BM_SOURCE_ROOT="${BM_SOURCE_ROOT}/")
 endfunction()
 
+# bm_without_sanitizers(<target>): drops the sanitizer options that the directory gave the target,
+# for code that runs inside processes without the sanitizers' runtime.
+function(bm_without_sanitizers target)
+  foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(options ${target} ${property})
+    if(options)
+      list(FILTER options EXCLUDE REGEX "^-f(no-)?sanitize")
+      set_target_properties(${target} PROPERTIES ${property} "${options}")
+    endif()
+  endforeach()
+endfunction()
+
 # bm_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(bm_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})

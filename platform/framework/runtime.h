@@ -65,19 +65,30 @@ struct WebviewSpec {
   // Every script, the framework's first, to run at document start in every frame, in order.
   std::vector<std::string> page_start_scripts;
   bool native_drop_handler = true;
+  // The page's transparent background shows what lies beneath the web view in its window.
+  bool transparent_background = false;
   LogicalPosition position;
   LogicalSize size;
   bool fills_window = false;  // the one web view of create_window_with_webview
 };
 
-// A request to the `app` scheme (page commands and embedded pages).
+// Reads a request's body on demand: the body when it holds at most `limit` bytes, else nothing
+// (and the rest stays unread). Called at most once, on the loop thread, before the answer.
+using SchemeBodyReader = std::function<std::optional<std::string>(std::size_t limit)>;
+
+// A request to the `app` scheme (page commands and embedded pages). The body is not read until
+// the core has decided that it wants it: a page can post far more than the host should hold.
 struct SchemeRequest {
   std::string method;                 // "GET", "POST", …
   std::string path;                   // the URL's path, still percent-encoded, e.g. "/index.html"
+  std::string query;                  // the URL's query without "?", still percent-encoded
   std::optional<std::string> origin;  // the Origin header; absent for same-origin requests
   std::string content_type;
-  std::string body;
+  SchemeBodyReader body;  // null for a request without a body
 };
+
+// A reader over a body at hand (the headless runtime's and the tests' requests).
+SchemeBodyReader scheme_body(std::string body);
 
 struct SchemeResponse {
   int status = 200;
@@ -155,6 +166,9 @@ class Runtime {
   virtual Result<void> set_webview_position(WebviewId webview, LogicalPosition position) = 0;
   virtual Result<void> set_webview_size(WebviewId webview, LogicalSize size) = 0;
   virtual Result<void> set_webview_visible(WebviewId webview, bool visible) = 0;
+  // Above the window's other web views, for drawing and for the pointer; a web view made or shown
+  // later comes above it.
+  virtual Result<void> raise_webview(WebviewId webview) = 0;
   virtual Result<void> close_webview(WebviewId webview) = 0;
   virtual Result<void> navigate_webview(WebviewId webview, std::string_view address) = 0;
   virtual Result<void> eval_script(WebviewId webview, std::string_view script) = 0;

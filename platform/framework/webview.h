@@ -87,6 +87,7 @@ struct WebviewBuilder {
   NewWindowHandler new_window_handler;
   std::shared_ptr<DownloadHandler> download_handler;
   bool native_drop_handler = true;
+  bool transparent_background = false;
 };
 
 WebviewBuilder describe_webview(std::string label, WebviewUrl url);
@@ -98,6 +99,9 @@ void set_new_window_handler(WebviewBuilder& builder, NewWindowHandler handler);
 void set_download_handler(WebviewBuilder& builder, DownloadHandler handler);
 // Leaves drag and drop (dropped files included) to the page.
 void disable_native_drop_handler(WebviewBuilder& builder);
+// The web view draws nothing behind its page: where the page leaves its own background
+// transparent, what lies beneath the web view in its window shows through.
+void make_background_transparent(WebviewBuilder& builder);
 
 // Creates the web view inside the window at a logical position and size (waits for the loop).
 // Errors: LabelTaken, WindowNotFound, Refused, EventLoopGone.
@@ -119,6 +123,9 @@ Result<void> set_webview_size(const WebviewRef& webview, LogicalSize size);
 // A hidden web view keeps its page, its state, its position and its size.
 Result<void> show_webview(const WebviewRef& webview);
 Result<void> hide_webview(const WebviewRef& webview);
+// Draws the web view above the other web views of its window, and gives it the pointer where they
+// overlap. A web view made or shown later comes above it.
+Result<void> bring_webview_to_front(const WebviewRef& webview);
 // Closes the web view; its label is free afterwards.
 Result<void> close_webview(const WebviewRef& webview);
 Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address);

@@ -2,8 +2,8 @@
 # Installs the built package into a scratch root (dpkg -x) and checks what a user's system gets:
 # the control fields and run-time dependencies, exactly the files of expected_files.txt, a valid
 # software-centre metainfo file (where appstreamcli is installed), and an installed program that
-# runs with the system's libraries (without a display it stops with the start-up message and exit
-# code 101).
+# runs with the system's libraries and finds its web-process extension (without a display it
+# stops with the start-up message about the display and exit code 101).
 # Usage: shell/packaging/package_test.sh path/to/brindlemoor-desktop_VERSION_ARCH.deb
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,8 +45,8 @@ output=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$root" XDG_CONFIG_HOME="$root/c
   XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" \
   "$root/usr/bin/brindlemoor" 2>&1) || status=$?
 [[ $status == 101 ]] || fail "the installed program ended with $status: $output"
-grep -q "Brindlemoor konnte nicht gestartet werden: " <<<"$output" ||
-  fail "the installed program did not report its start-up failure: $output"
+grep -q "Brindlemoor konnte nicht gestartet werden: .*cannot open the display" <<<"$output" ||
+  fail "the installed program did not report its start-up failure at the display: $output"
 
 ((failures == 0)) || exit 1
 echo "package test passed: $(basename "$deb")"

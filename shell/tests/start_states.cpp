@@ -1,5 +1,6 @@
 #include "shell/tests/start_states.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -52,11 +53,27 @@ std::string refused_store() {
 
 std::string address_file() { return "  " + site_eins().address() + "\n"; }
 
+std::string long_list_store() {
+  std::vector<StoredInstance> instances{{kEinsId, "Eins", site_eins().address()}};
+  for (int n = 2; n <= 15; ++n) {
+    char id[16];
+    std::snprintf(id, sizeof id, "i%08x", n);
+    instances.push_back(
+        {id, "Nr " + std::to_string(n), "https://nr-" + std::to_string(n) + ".example/"});
+  }
+  return canonical_store(instances, kEinsId);
+}
+
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir) {
   if (suite == "StoredInstances" || suite == "StoredInstancesOnSessionBus") {
     write_file(config_dir / "instances.json", canonical_two_instance_store(kEinsId));
   } else if (suite == "HandWrittenStore") {
     write_file(config_dir / "instances.json", hand_written_store());
+  } else if (suite == "LongList") {
+    write_file(config_dir / "instances.json", long_list_store());
+  } else if (suite == "HostileInstance") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());

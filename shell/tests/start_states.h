@@ -9,8 +9,11 @@
 //   HandWrittenStore               "instances.json" written by hand: array forms, unknown members,
 //                                  an `active` naming no instance
 //   RefusedStoreBesideAddressFile  a refused "instances.json" beside an "address.txt" naming Eins
+//   LongList                       "instances.json" with Eins (active) and 14 more, so that the
+//                                  lowest button sits near the bottom of the window
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
+//   HostileInstance                "instances.json" with the hostile site Feind, active
 
 #include <filesystem>
 #include <string>
@@ -21,6 +24,7 @@ namespace brindlemoor::testing {
 // The ids of the stored instances of StoredInstances and HandWrittenStore.
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
+inline constexpr const char* kFeindId = "i9c0d1e2f";
 
 // The store file as the program writes it (texts without characters that need escapes).
 struct StoredInstance {
@@ -37,6 +41,8 @@ std::string canonical_two_instance_store(const std::string& active);
 std::string hand_written_store();
 std::string refused_store();
 std::string address_file();
+// Eins followed by instances "Nr 2" to "Nr 15" (https://nr-2.example/ and so on), Eins active.
+std::string long_list_store();
 
 // Writes the suite's situation into the store folder (see run_program_tests).
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir);

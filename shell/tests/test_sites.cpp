@@ -3,10 +3,13 @@
 #include <map>
 #include <memory>
 
+#include "platform/framework/runtime/gtk/tests/hostile_bodies.h"
+
 namespace brindlemoor::testing {
 namespace {
 
-std::string page(const std::string& name, const std::string& background) {
+std::string page(const std::string& name, const std::string& background,
+                 const std::string& script = "") {
   return R"(<!doctype html>
 <html lang="de"><head><meta charset="utf-8"><title>)" +
          name + R"(</title>
@@ -18,7 +21,8 @@ std::string page(const std::string& name, const std::string& background) {
 <body><h1 id="name">)" +
          name + R"(</h1>
 <button id="zaehler" type="button">0</button>
-<script>
+<script>)" +
+         script + R"(
   let clicks = 0;
   document.getElementById('zaehler').addEventListener('click', (event) => {
     clicks += 1;
@@ -28,10 +32,11 @@ std::string page(const std::string& name, const std::string& background) {
 </body></html>)";
 }
 
-TestSite make_site(const std::string& name, const std::string& background) {
+TestSite make_site(const std::string& name, const std::string& background,
+                   std::map<std::string, fw::gtk::testing::HttpPage> pages) {
   static std::vector<std::unique_ptr<fw::gtk::testing::HttpServer>> servers;
-  servers.push_back(std::make_unique<fw::gtk::testing::HttpServer>(
-      std::map<std::string, fw::gtk::testing::HttpPage>{{"/", {.body = page(name, background)}}}));
+  pages.try_emplace("/", fw::gtk::testing::HttpPage{.body = page(name, background)});
+  servers.push_back(std::make_unique<fw::gtk::testing::HttpServer>(std::move(pages)));
   return TestSite{name, background, servers.back().get()};
 }
 
@@ -40,13 +45,34 @@ TestSite make_site(const std::string& name, const std::string& background) {
 std::string TestSite::address() const { return server->origin() + "/"; }
 
 const TestSite& site_eins() {
-  static const TestSite site = make_site("Eins", "#ffffff");
+  static const TestSite site = make_site("Eins", "#ffffff", {});
   return site;
 }
 
 const TestSite& site_zwei() {
-  static const TestSite site = make_site("Zwei", "#fff4d6");
+  static const TestSite site = make_site("Zwei", "#fff4d6", {});
   return site;
+}
+
+const TestSite& site_feind() {
+  using fw::gtk::testing::body_sending_frame_page;
+  using fw::gtk::testing::kSendBodiesScript;
+  // While it loads, the page posts a Blob to the command path, as a hostile page did at every
+  // start of the program; `sentAtStart` resolves with the outcome.
+  static const std::string script = std::string(kSendBodiesScript) + R"(
+  window.sentAtStart = fetch('app://localhost/__shell__/ipc?cmd=get_view',
+      {method: 'POST', body: new Blob(['{}'], {type: 'application/json'})})
+    .then((response) => 'answered ' + response.status, () => 'failed');)";
+  static const TestSite site =
+      make_site("Feind", "#ffe4e1",
+                {{"/", {.body = page("Feind", "#ffe4e1", script)}},
+                 {"/body-frame.html", {.body = body_sending_frame_page()}}});
+  return site;
+}
+
+std::string TestSite::address_on_localhost(std::string_view path) const {
+  std::string origin = server->origin();
+  return origin.replace(origin.find("127.0.0.1"), 9, "localhost") + std::string(path);
 }
 
 }  // namespace brindlemoor::testing

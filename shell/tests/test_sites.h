@@ -6,6 +6,7 @@
 // that was loaded again can be told apart.
 
 #include <string>
+#include <string_view>
 
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 
@@ -18,10 +19,15 @@ struct TestSite {
 
   // "http://127.0.0.1:<port>/", the serialised form the program stores.
   std::string address() const;
+  // The page at `path` ("/…") of the same server under "localhost": another origin.
+  std::string address_on_localhost(std::string_view path) const;
 };
 
 // Started on first use, serving for the rest of the process.
 const TestSite& site_eins();
 const TestSite& site_zwei();
+// A hostile site: its page posts a Blob to the application's scheme while it loads and can send
+// bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html".
+const TestSite& site_feind();
 
 }  // namespace brindlemoor::testing

@@ -37,6 +37,8 @@ class FirstStart : public ProgramTest {};
 class StoredInstances : public ProgramTest {};
 class HandWrittenStore : public ProgramTest {};
 class RefusedStoreBesideAddressFile : public ProgramTest {};
+class LongList : public ProgramTest {};
+class HostileInstance : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
 
 // Asks `check` every 50 ms until it holds (true) or the time is up (false).

@@ -175,6 +175,7 @@ Result<WebviewRef> AppCore::create_webview_now(const std::shared_ptr<WindowRecor
   description.local = record->local;
   description.page_start_scripts = page_start_scripts(record->local, builder.page_start_scripts);
   description.native_drop_handler = builder.native_drop_handler;
+  description.transparent_background = builder.transparent_background;
   description.position = position;
   description.size = size;
   description.fills_window = fills_window;

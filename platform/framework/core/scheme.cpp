@@ -1,5 +1,6 @@
-// The application's scheme: page commands posted to the command path, and embedded pages for
-// local web views. Every decision on a request is taken before anything runs.
+// The application's scheme: page commands sent to the command path, and embedded pages for local
+// web views. Every decision on a request is taken before anything runs, and before its body is
+// read.
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +11,14 @@
 #include "platform/framework/core/app_core.h"
 #include "platform/framework/core/command_routing.h"
 #include "platform/framework/core/page_api.h"
+#include "platform/url/url.h"
 
 namespace fw::detail {
 namespace {
 
 constexpr std::string_view kLocalOrigin = "app://localhost";
+// Far above any command's arguments; a longer body is refused unread.
+constexpr std::size_t kCommandBodyLimit = std::size_t{1} << 20;
 
 SchemeResponse json_response(int status, std::string body,
                              const std::optional<std::string>& origin) {
@@ -53,51 +57,90 @@ bool same_key(std::string_view given, std::string_view key) {
   return difference == 0;
 }
 
-void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>& webview,
-                            SchemeRequest request, std::function<void(SchemeResponse)> respond) {
-  const std::optional<std::string>& origin = request.origin;
+// The command's name: the decoded value of the first "cmd" pair of the request's query.
+std::string command_name(std::string_view query) {
+  url::QueryPairReader reader = url::read_query_pairs(query);
+  while (auto pair = reader.next()) {
+    if (pair->first == "cmd") return std::move(pair->second);
+  }
+  return {};
+}
+
+// What a local page posts with its command: {key, args} or {key, raw}.
+struct Message {
+  std::string key;
+  std::optional<nlohmann::json> args;  // nothing for a bytes payload
+};
+
+// The posted message; its body is read only now, and only up to the limit.
+base::Result<Message, SchemeResponse> posted_message(const SchemeRequest& request,
+                                                     const std::optional<std::string>& origin) {
   // 1. Only a JSON POST is a command message; no-cors and form posts never are.
   if (request.method != "POST") {
     SchemeResponse response = refusal(405, "page commands are posted", origin);
     response.headers.emplace_back("Allow", "POST");
-    return respond(std::move(response));
+    return base::unexpected(std::move(response));
   }
   if (media_type(request.content_type) != "application/json") {
-    return respond(refusal(400, "page commands are sent as application/json", origin));
+    return base::unexpected(refusal(400, "page commands are sent as application/json", origin));
   }
-  // 2. The sender must be a web view of this application.
+  // 2. A body beyond the limit is refused unread.
+  std::optional<std::string> body =
+      request.body ? request.body(kCommandBodyLimit) : std::optional<std::string>("");
+  if (!body) return base::unexpected(refusal(413, "page command too large", origin));
+  // 3. The envelope.
+  nlohmann::json envelope = nlohmann::json::parse(*body, nullptr, false);
+  if (!envelope.is_object()) {
+    return base::unexpected(refusal(400, "malformed page command", origin));
+  }
+  Message message;
+  if (auto key = envelope.find("key"); key != envelope.end() && key->is_string()) {
+    message.key = key->get<std::string>();
+  }
+  message.args = nlohmann::json::object();
+  if (auto raw = envelope.find("raw"); raw != envelope.end()) {
+    if (!raw->is_string()) return base::unexpected(refusal(400, "malformed page command", origin));
+    message.args.reset();
+  } else if (auto given = envelope.find("args"); given != envelope.end()) {
+    message.args = std::move(*given);
+  }
+  return message;
+}
+
+void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>& webview,
+                            SchemeRequest request, std::function<void(SchemeResponse)> respond) {
+  const std::optional<std::string> origin = request.origin;
+  // 1. The sender must be a web view of this application.
   if (!webview || !core.webview_alive(*webview)) {
     return respond(refusal(400, "page command from an unknown web view", origin));
   }
-  // 3. The envelope: {key, cmd, args} or {key, cmd, raw}.
-  nlohmann::json envelope = nlohmann::json::parse(request.body, nullptr, false);
-  if (!envelope.is_object()) return respond(refusal(400, "malformed page command", origin));
-  auto key = envelope.find("key");
-  if (key == envelope.end() || !key->is_string() ||
-      !same_key(key->get_ref<const std::string&>(), core.page_command_key)) {
-    return respond(refusal(400, "page command without the page-command key", origin));
-  }
-  auto cmd = envelope.find("cmd");
-  if (cmd == envelope.end() || !cmd->is_string()) {
-    return respond(refusal(400, "malformed page command", origin));
-  }
-  std::optional<nlohmann::json> args = nlohmann::json::object();
-  if (auto raw = envelope.find("raw"); raw != envelope.end()) {
-    if (!raw->is_string()) return respond(refusal(400, "malformed page command", origin));
-    args.reset();
-  } else if (auto given = envelope.find("args"); given != envelope.end()) {
-    args = std::move(*given);
-  }
-  // 4. Who sent it: a document of the local origin in a local web view, or a remote one.
+  // 2. Who sent it: a document of the local origin in a local web view, or a remote one.
   Sender sender;
   sender.webview_label = webview->label;
   sender.window_label = webview->window->label;
   sender.local = webview->local && (!origin || *origin == kLocalOrigin);
   if (!sender.local) sender.origin = origin.value_or("null");
-  std::string command = cmd->get<std::string>();
+  // 3. The command's name stands in the address, so that the access rule decides before anything
+  // of the body is read.
+  std::string command = command_name(request.query);
+  if (command.empty()) return respond(refusal(400, "malformed page command", origin));
   AccessDecision decision = decide_access(core.context(), command, sender);
+  if (decision.outcome == AccessDecision::Outcome::Refused) {
+    return respond(refusal(400, decision.refusal, origin));
+  }
+  // 4. A page of another origin gets no further: the engine would take its body into this
+  // process, so its web process sends none, and none is read here.
+  if (!sender.local) {
+    return respond(refusal(403, "page commands of other origins are not served", origin));
+  }
+  // 5. The message, and in it the page-command key.
+  auto message = posted_message(request, origin);
+  if (!message) return respond(std::move(message).error());
+  if (!same_key(message.value().key, core.page_command_key)) {
+    return respond(refusal(400, "page command without the page-command key", origin));
+  }
 
-  // 5. From here on the request is answered exactly once, on the loop thread.
+  // 6. From here on the request is answered exactly once, on the loop thread.
   std::weak_ptr<AppCore> weak = core.weak_from_this();
   auto responder = [weak, respond = std::move(respond), origin](CommandReply reply) {
     int status = reply.kind == CommandReply::Kind::Resolve ? 200 : 400;
@@ -109,8 +152,8 @@ void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>&
     }
     respond(std::move(response));
   };
-  CommandRequest command_request(core.handle(), std::move(command), webview->label, std::move(args),
-                                 std::move(responder));
+  CommandRequest command_request(core.handle(), std::move(command), webview->label,
+                                 std::move(message.value().args), std::move(responder));
   route_command(core, decision, webview->id, std::move(command_request));
 }
 
@@ -155,3 +198,14 @@ void AppCore::on_scheme_request(WebviewId webview, SchemeRequest request,
 }
 
 }  // namespace fw::detail
+
+namespace fw {
+
+SchemeBodyReader scheme_body(std::string body) {
+  return [body = std::move(body)](std::size_t limit) -> std::optional<std::string> {
+    if (body.size() > limit) return std::nullopt;
+    return body;
+  };
+}
+
+}  // namespace fw

@@ -58,6 +58,8 @@ void set_download_handler(WebviewBuilder& builder, DownloadHandler handler) {
 
 void disable_native_drop_handler(WebviewBuilder& builder) { builder.native_drop_handler = false; }
 
+void make_background_transparent(WebviewBuilder& builder) { builder.transparent_background = true; }
+
 Result<WebviewRef> add_child_webview(const WindowRef& window, WebviewBuilder&& builder,
                                      LogicalPosition position, LogicalSize size) {
   WindowRecord& record = window.record();
@@ -135,6 +137,11 @@ Result<void> hide_webview(const WebviewRef& webview) {
   return on_webview(webview, [](Runtime& runtime, WebviewId id) {
     return runtime.set_webview_visible(id, false);
   });
+}
+
+Result<void> bring_webview_to_front(const WebviewRef& webview) {
+  return on_webview(webview,
+                    [](Runtime& runtime, WebviewId id) { return runtime.raise_webview(id); });
 }
 
 Result<void> close_webview(const WebviewRef& webview) {

@@ -1,12 +1,15 @@
 // The framework's page API: window.__SHELL__. Runs at document start in every frame, before the
-// page's own scripts. Commands travel as JSON posted to the application's scheme; the host decides
-// who sent them from the web view and the request's origin, and checks the page-command key below.
+// page's own scripts. Commands travel to the application's scheme; the host decides who sent them
+// from the web view and the request's origin, and checks the page-command key below.
 (function () {
   'use strict';
   if (window.__SHELL__) return;
 
   const KEY = '@@PAGE_COMMAND_KEY@@';
-  const IPC_ADDRESS = 'app://localhost/__shell__/ipc';
+  const LOCAL_ORIGIN = 'app://localhost';
+  const IPC_ADDRESS = `${LOCAL_ORIGIN}/__shell__/ipc`;
+  // Taken before the page's own scripts can shadow it.
+  const DOCUMENT_IS_LOCAL = self.origin === LOCAL_ORIGIN;
 
   function toBase64(bytes) {
     let binary = '';
@@ -24,12 +27,18 @@
     return null;
   }
 
+  // The command's name travels in the address, so that the host decides on a command before it
+  // reads anything else; the page's message is posted as JSON.
+  // The host serves the documents of the application's own origin only. Another origin's request
+  // never leaves its web process (its body would cost the program its memory), so such a document
+  // gets the host's refusal from here.
   // Answers: 200 resolves with the JSON body, 400 rejects with it, anything else rejects with a
   // text.
   async function invoke(cmd, args = {}) {
+    if (!DOCUMENT_IS_LOCAL) throw `Command ${cmd} not allowed by ACL`;
     const bytes = asBytes(args);
-    const message = bytes ? { key: KEY, cmd, raw: toBase64(bytes) } : { key: KEY, cmd, args };
-    const response = await fetch(IPC_ADDRESS, {
+    const message = bytes ? { key: KEY, raw: toBase64(bytes) } : { key: KEY, args };
+    const response = await fetch(`${IPC_ADDRESS}?cmd=${encodeURIComponent(cmd)}`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify(message),

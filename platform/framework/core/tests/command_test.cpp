@@ -184,41 +184,69 @@ TEST_F(CommandTest, local_origin_header_counts_as_local) {
   EXPECT_EQ(result.kind, Kind::Resolved);
 }
 
+// A command message as a local page sends it: the name in the address, the rest posted.
+SchemeRequest posted(std::string method, std::string content_type, std::string body,
+                     std::string query = "cmd=get_view") {
+  SchemeRequest request;
+  request.method = std::move(method);
+  request.path = std::string(detail::kIpcPath);
+  request.query = std::move(query);
+  request.content_type = std::move(content_type);
+  request.body = scheme_body(std::move(body));
+  return request;
+}
+
 TEST_F(CommandTest, requests_that_are_not_a_json_post_run_nothing) {
   nlohmann::json envelope = {{"key", runtime->page_command_key()},
-                             {"cmd", "get_view"},
                              {"args", nlohmann::json::object()}};
   struct Row {
     const char* name;
-    const char* method;
-    const char* content_type;
-    std::string body;
+    SchemeRequest request;
     int status;
   };
   const Row rows[] = {
-      {"GET", "GET", "application/json", envelope.dump(), 405},
-      {"PUT", "PUT", "application/json", envelope.dump(), 405},
-      {"no-cors text post", "POST", "text/plain;charset=UTF-8", envelope.dump(), 400},
-      {"form post", "POST", "application/x-www-form-urlencoded", envelope.dump(), 400},
-      {"body not JSON", "POST", "application/json", "{\"key\":", 400},
-      {"command not a string", "POST", "application/json",
-       nlohmann::json{{"key", runtime->page_command_key()}, {"cmd", 7}}.dump(), 400},
+      {"GET", posted("GET", "application/json", envelope.dump()), 405},
+      {"PUT", posted("PUT", "application/json", envelope.dump()), 405},
+      {"no-cors text post", posted("POST", "text/plain;charset=UTF-8", envelope.dump()), 400},
+      {"form post", posted("POST", "application/x-www-form-urlencoded", envelope.dump()), 400},
+      {"body not JSON", posted("POST", "application/json", "{\"key\":"), 400},
+      {"no command name", posted("POST", "application/json", envelope.dump(), ""), 400},
+      {"empty command name", posted("POST", "application/json", envelope.dump(), "cmd="), 400},
+      {"body beyond 1 MiB",
+       posted("POST", "application/json",
+              nlohmann::json{{"key", runtime->page_command_key()},
+                             {"args", {{"pad", std::string(std::size_t{1} << 20, 'x')}}}}
+                  .dump()),
+       413},
   };
   for (const Row& row : rows) {
-    SchemeRequest request{row.method, std::string(detail::kIpcPath), std::nullopt, row.content_type,
-                          row.body};
-    auto response = runtime->scheme_request("rail", request);
+    auto response = runtime->scheme_request("rail", row.request);
     ASSERT_TRUE(response) << row.name;
     EXPECT_EQ(response->status, row.status) << row.name;
   }
   EXPECT_EQ(handled, 0);
 }
 
-TEST_F(CommandTest, json_content_type_with_parameters_is_accepted) {
-  nlohmann::json envelope = {{"key", runtime->page_command_key()}, {"cmd", "get_view"}};
-  SchemeRequest request{"POST", std::string(detail::kIpcPath), std::nullopt,
-                        "Application/JSON; charset=utf-8", envelope.dump()};
+TEST_F(CommandTest, refused_sender_is_answered_without_its_body_being_read) {
+  bool read = false;
+  SchemeRequest request = posted("POST", "text/plain", "");
+  request.origin = "https://evil.example";
+  request.body = [&read](std::size_t) -> std::optional<std::string> {
+    read = true;
+    return std::string(100, 'x');
+  };
   auto response = runtime->scheme_request("rail", request);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 400);
+  EXPECT_EQ(response->body, R"("Command get_view not allowed by ACL")");
+  EXPECT_FALSE(read);
+  EXPECT_EQ(handled, 0);
+}
+
+TEST_F(CommandTest, json_content_type_with_parameters_is_accepted) {
+  nlohmann::json envelope = {{"key", runtime->page_command_key()}};
+  auto response = runtime->scheme_request(
+      "rail", posted("POST", "Application/JSON; charset=utf-8", envelope.dump()));
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
 }

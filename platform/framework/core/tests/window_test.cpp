@@ -121,6 +121,7 @@ TEST_F(WindowTest, operations_on_a_closed_web_view_fail_as_not_found) {
       set_webview_size(gone, {1, 1}),
       show_webview(gone),
       hide_webview(gone),
+      bring_webview_to_front(gone),
       close_webview(gone),
       eval_script(gone, "1"),
       navigate_webview(gone, parse("https://a.example/")),

@@ -3,6 +3,7 @@
 #include "platform/framework/runtime/gtk/engine.h"
 
 #include <memory>
+#include <tuple>
 
 #include <libsoup/soup.h>
 
@@ -12,28 +13,38 @@ namespace {
 
 constexpr const char* kAppScheme = "app";
 
-// The request's path as written in its address (still percent-encoded), without query or
+// The request's path and query as written in its address (still percent-encoded), without the
 // fragment.
-std::string encoded_path(WebKitURISchemeRequest* request) {
+std::pair<std::string, std::string> encoded_path_and_query(WebKitURISchemeRequest* request) {
   GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-  if (uri == nullptr) return webkit_uri_scheme_request_get_path(request);
-  std::string path = g_uri_get_path(uri);
+  if (uri == nullptr) return {webkit_uri_scheme_request_get_path(request), ""};
+  std::pair<std::string, std::string> parts{g_uri_get_path(uri),
+                                            g_uri_get_query(uri) ? g_uri_get_query(uri) : ""};
   g_uri_unref(uri);
-  return path;
+  return parts;
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
+// At most `limit` bytes of the body; nothing when there are more.
+// NOTE: the engine (2.50) crashes turning a body that holds a Blob into a stream. The core asks
+// for the body of a JSON post of the application's own pages only, and their page API posts text.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (stream == nullptr) return body;
   char chunk[16384];
+  bool too_long = false;
   while (true) {
     gsize read = 0;
     if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
+    if (body.size() + read > limit) {
+      too_long = true;
+      break;
+    }
     body.append(chunk, read);
     if (read < sizeof chunk) break;
   }
   g_object_unref(stream);
+  if (too_long) return std::nullopt;
   return body;
 }
 
@@ -41,7 +52,7 @@ SchemeRequest scheme_request_of(WebKitURISchemeRequest* request) {
   SchemeRequest result;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   result.method = method != nullptr ? method : "GET";
-  result.path = encoded_path(request);
+  std::tie(result.path, result.query) = encoded_path_and_query(request);
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* origin = soup_message_headers_get_one(headers, "Origin")) {
       result.origin = origin;
@@ -50,7 +61,12 @@ SchemeRequest scheme_request_of(WebKitURISchemeRequest* request) {
       result.content_type = type;
     }
   }
-  result.body = read_body(request);
+  if (result.method == "GET" || result.method == "HEAD") return result;
+  // Read only if the core asks, while the request is alive.
+  auto held =
+      std::shared_ptr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                              [](WebKitURISchemeRequest* r) { g_object_unref(r); });
+  result.body = [held](std::size_t limit) { return read_body(held.get(), limit); };
   return result;
 }
 
@@ -99,7 +115,8 @@ struct PendingRequest {
 
 }  // namespace
 
-Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& context) {
+Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& context,
+                                           const std::string& extension_folder) {
   if (context.config.identifier.empty()) {
     return base::unexpected(Error{ErrorKind::Refused, "the application has no identifier"});
   }
@@ -112,6 +129,9 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   g_free(data);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  // Every web process loads the extension that stops remote pages' requests to the app scheme
+  // before their bodies reach this process.
+  webkit_web_context_set_web_extensions_directory(web_context, extension_folder.c_str());
 
   webkit_web_context_register_uri_scheme(web_context, kAppScheme, handle_app_request, &runtime,
                                          nullptr);
@@ -136,10 +156,10 @@ void handle_app_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& runtime = *static_cast<GtkRuntime*>(data);
   WebviewId id = runtime.webview_id_of(webkit_uri_scheme_request_get_web_view(request));
   SchemeRequest details = scheme_request_of(request);
-  // A remote web view loads no app:// page or resource; only the command channel's POSTs reach
-  // the host, which judges them as remote.
+  // A remote web view loads no app:// page or resource and sends no command: its web process
+  // already stops such requests, and one that gets here anyway is refused, its body untouched.
   NativeWebview* webview = runtime.find_webview(id);
-  if (webview != nullptr && !webview->local && details.method != "POST") {
+  if (webview != nullptr && !webview->local) {
     finish_request(request, {.status = 403, .content_type = "text/plain", .body = "Forbidden"});
     return;
   }

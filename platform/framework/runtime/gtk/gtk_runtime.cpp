@@ -6,6 +6,7 @@
 #include "platform/base/panic.h"
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+#include "platform/framework/runtime/gtk/web_process_folder.h"
 
 namespace fw {
 
@@ -55,6 +56,9 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   if (web_context_ != nullptr) {
     return base::unexpected(Error{ErrorKind::Refused, "the runtime serves one application"});
   }
+  // Looked for first: an installation that lacks it says so even where no display is open.
+  auto extension_folder = web_process_folder();
+  if (!extension_folder) return base::unexpected(std::move(extension_folder).error());
   if (!gtk_init_check(nullptr, nullptr)) {
     return base::unexpected(Error{ErrorKind::Refused, "cannot open the display"});
   }
@@ -62,7 +66,7 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   // A copy that hands over in `run` needs no engine.
   if (claim_->held_elsewhere()) return {};
   claim_->on_later_start([this] { bring_first_window_forward(); });
-  auto made = make_web_context(*this, context);
+  auto made = make_web_context(*this, context, *extension_folder);
   if (!made) return base::unexpected(std::move(made).error());
   web_context_ = *made;
   settings_ = make_web_settings(

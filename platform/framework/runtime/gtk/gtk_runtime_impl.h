@@ -77,6 +77,7 @@ class GtkRuntime final : public Runtime {
   Result<void> set_webview_position(WebviewId webview, LogicalPosition position) override;
   Result<void> set_webview_size(WebviewId webview, LogicalSize size) override;
   Result<void> set_webview_visible(WebviewId webview, bool visible) override;
+  Result<void> raise_webview(WebviewId webview) override;
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;

@@ -26,6 +26,17 @@ WebKitUserContentManager* page_start_scripts(const std::vector<std::string>& scr
   return manager;
 }
 
+// The engine's software drawing copies its transparent pixels over what lies beneath instead of
+// blending them. Drawn into a group first and that painted over, the web view leaves what lies
+// beneath showing wherever its page is transparent (with the engine's compositing too).
+gboolean draw_over_what_lies_beneath(GtkWidget* widget, cairo_t* cr, gpointer) {
+  cairo_push_group(cr);
+  GTK_WIDGET_GET_CLASS(widget)->draw(widget, cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  return TRUE;  // drawn: the engine's own handler has run inside the group
+}
+
 void on_webview_destroy(GtkWidget*, gpointer data) {
   auto& webview = *static_cast<NativeWebview*>(data);
   webview.runtime->forget_webview(webview);
@@ -83,6 +94,11 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id,
   webviews_.emplace(id, std::move(owned));
 
   connect_webview_signals(webview);
+  if (description.transparent_background) {
+    static const GdkRGBA kClear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &kClear);
+    g_signal_connect(view, "draw", G_CALLBACK(draw_over_what_lies_beneath), nullptr);
+  }
   g_signal_connect(view, "destroy", G_CALLBACK(on_webview_destroy), &webview);
   if (description.fills_window) {
     GtkAllocation client;
@@ -154,6 +170,19 @@ Result<void> GtkRuntime::set_webview_visible(WebviewId id, bool visible) {
   if (visible) window->last_shown = id;
   if (visible && gtk_window_get_focus(window->window) == nullptr) gtk_widget_grab_focus(view);
   if (had_focus && !visible) post([this, window_id = window->id] { refocus_window(window_id); });
+  return {};
+}
+
+Result<void> GtkRuntime::raise_webview(WebviewId id) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  // Web views are siblings with windows of their own in the client area: the window's stacking
+  // order decides which one draws on top and which one the pointer reaches. One that is not
+  // realised yet gets its window on top of the others when it is.
+  GtkWidget* view = GTK_WIDGET(webview->view);
+  if (gtk_widget_get_realized(view) && gtk_widget_get_has_window(view)) {
+    gdk_window_raise(gtk_widget_get_window(view));
+  }
   return {};
 }
 

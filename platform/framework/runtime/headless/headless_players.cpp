@@ -5,6 +5,7 @@
 #include "platform/base/panic.h"
 #include "platform/framework/core/page_api.h"
 #include "platform/framework/runtime/headless/headless_runtime.h"
+#include "platform/url/url.h"
 
 namespace fw::headless {
 
@@ -126,36 +127,41 @@ std::vector<ShownDialog> HeadlessRuntime::dialogs() const {
 
 // --- Page commands ------------------------------------------------------------------------------
 
-nlohmann::json HeadlessRuntime::envelope(std::string_view command, KeyChoice key) const {
+nlohmann::json HeadlessRuntime::envelope(KeyChoice key) const {
   nlohmann::json envelope = nlohmann::json::object();
   if (key == KeyChoice::Right) envelope["key"] = key_;
   if (key == KeyChoice::Wrong) envelope["key"] = std::string(key_.size(), 'x');
-  envelope["cmd"] = command;
   return envelope;
 }
 
-PendingCall HeadlessRuntime::send_command(std::string_view webview_label,
+// As the page API sends it: the command's name in the address, the rest posted as JSON.
+PendingCall HeadlessRuntime::send_command(std::string_view webview_label, std::string_view command,
                                           const nlohmann::json& envelope,
                                           std::optional<std::string> origin) {
-  SchemeRequest request{"POST", std::string(detail::kIpcPath), std::move(origin),
-                        "application/json", envelope.dump()};
+  WebviewId id = webview_id(webview_label);
+  SchemeRequest request;
+  request.method = "POST";
+  request.path = std::string(detail::kIpcPath);
+  request.query = "cmd=" + url::form_urlencode(command);
+  request.origin = std::move(origin);
+  request.content_type = "application/json";
+  request.body = scheme_body(envelope.dump());
   PendingCall call;
   call.slot_ = std::make_shared<PendingCall::Slot>();
-  host().on_scheme_request(webview_id(webview_label), std::move(request),
-                           [slot = call.slot_](SchemeResponse response) {
-                             std::lock_guard hold(slot->mutex);
-                             if (slot->response) base::panic("a page command answered twice");
-                             slot->response = std::move(response);
-                           });
+  host().on_scheme_request(id, std::move(request), [slot = call.slot_](SchemeResponse response) {
+    std::lock_guard hold(slot->mutex);
+    if (slot->response) base::panic("a page command answered twice");
+    slot->response = std::move(response);
+  });
   return call;
 }
 
 PendingCall HeadlessRuntime::invoke_async(std::string_view webview_label, std::string_view command,
                                           const nlohmann::json& args,
                                           std::optional<std::string> origin, KeyChoice key) {
-  nlohmann::json message = envelope(command, key);
+  nlohmann::json message = envelope(key);
   message["args"] = args;
-  return send_command(webview_label, message, std::move(origin));
+  return send_command(webview_label, command, message, std::move(origin));
 }
 
 CallResult HeadlessRuntime::invoke(std::string_view webview_label, std::string_view command,
@@ -168,9 +174,9 @@ CallResult HeadlessRuntime::invoke(std::string_view webview_label, std::string_v
 
 CallResult HeadlessRuntime::invoke_bytes(std::string_view webview_label, std::string_view command,
                                          std::optional<std::string> origin) {
-  nlohmann::json message = envelope(command, KeyChoice::Right);
+  nlohmann::json message = envelope(KeyChoice::Right);
   message["raw"] = "AAEC";  // three bytes, 0 1 2
-  PendingCall call = send_command(webview_label, message, std::move(origin));
+  PendingCall call = send_command(webview_label, command, message, std::move(origin));
   run_pending();
   return call.result();
 }

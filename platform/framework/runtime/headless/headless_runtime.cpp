@@ -329,6 +329,7 @@ Result<void> HeadlessRuntime::create_webview(WindowId window, WebviewId id,
   webview.local = description.local;
   webview.page_start_scripts = description.page_start_scripts;
   webview.native_drop_handler = description.native_drop_handler;
+  webview.transparent_background = description.transparent_background;
   webview.fills_window = description.fills_window;
   webview.position = description.position;
   webview.size = description.size;
@@ -369,6 +370,14 @@ Result<void> HeadlessRuntime::set_webview_visible(WebviewId id, bool visible) {
   if (failing(Operation::SetWebviewVisible)) return refuse(entry);
   found->second.visible = visible;
   record(entry);
+  return {};
+}
+
+Result<void> HeadlessRuntime::raise_webview(WebviewId id) {
+  std::lock_guard hold(mutex_);
+  auto found = webviews_.find(id);
+  if (found == webviews_.end()) return base::unexpected(unknown_webview(id));
+  record("raise_webview " + found->second.label);
   return {};
 }
 

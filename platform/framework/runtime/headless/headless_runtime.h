@@ -89,6 +89,7 @@ struct WebviewState {
   bool local = false;
   std::vector<std::string> page_start_scripts;
   bool native_drop_handler = true;
+  bool transparent_background = false;
   bool fills_window = false;
   LogicalPosition position;
   LogicalSize size;
@@ -165,6 +166,7 @@ class HeadlessRuntime final : public Runtime {
   Result<void> set_webview_position(WebviewId webview, LogicalPosition position) override;
   Result<void> set_webview_size(WebviewId webview, LogicalSize size) override;
   Result<void> set_webview_visible(WebviewId webview, bool visible) override;
+  Result<void> raise_webview(WebviewId webview) override;
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;
@@ -253,9 +255,9 @@ class HeadlessRuntime final : public Runtime {
   };
 
   RuntimeHost& host() const;
-  nlohmann::json envelope(std::string_view command, KeyChoice key) const;
-  PendingCall send_command(std::string_view webview_label, const nlohmann::json& envelope,
-                           std::optional<std::string> origin);
+  nlohmann::json envelope(KeyChoice key) const;
+  PendingCall send_command(std::string_view webview_label, std::string_view command,
+                           const nlohmann::json& envelope, std::optional<std::string> origin);
   bool failing(Operation operation) const;  // caller holds mutex_
   void record(std::string entry);           // caller holds mutex_
   Result<void> refuse(std::string entry);   // caller holds mutex_

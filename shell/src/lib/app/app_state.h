@@ -27,6 +27,9 @@ struct AppState {
   std::atomic<std::uint32_t> viewer_counter{0};
   // True while the rail fills the main window to show its form for a new instance.
   base::Mutex<bool> expanded{false};
+  // True while the rail page's popup is open: the rail then covers the whole window (layout_views).
+  // Set only by the page command set_popup_open; read without the other locks.
+  std::atomic<bool> popup_open{false};
 };
 
 // The managed AppState; stops the program through app_state_not_managed when none is registered.

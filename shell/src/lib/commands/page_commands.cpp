@@ -7,6 +7,7 @@
 #include "platform/framework/webview.h"
 #include "shell/src/lib/app/app_state.h"
 #include "shell/src/lib/instances/address_rules.h"
+#include "shell/src/lib/views/layout.h"
 #include "shell/src/lib/views/sync_views.h"
 
 namespace brindlemoor {
@@ -80,6 +81,12 @@ View set_expanded(const fw::ApplicationHandle& app, bool expanded) {
   return sync_views(app);
 }
 
+View set_popup_open(const fw::ApplicationHandle& app, bool open) {
+  app_state(app).popup_open.store(open);
+  layout_views(app);
+  return snapshot_view(app);
+}
+
 void respond_view(fw::CommandRequest& request, const base::Result<View, Message>& result) {
   if (!result) {
     fw::resolve_command(request, fw::CommandReply::reject(result.error()));
@@ -126,6 +133,10 @@ bool invoke_dispatch(fw::CommandRequest& request) {
     auto expanded = fw::read_command_argument<bool>(request, "expanded");
     if (!expanded) return true;
     respond_view(request, always(set_expanded(fw::command_app_handle(request), *expanded)));
+  } else if (command == "set_popup_open") {
+    auto open = fw::read_command_argument<bool>(request, "open");
+    if (!open) return true;
+    respond_view(request, always(set_popup_open(fw::command_app_handle(request), *open)));
   } else {
     return false;
   }

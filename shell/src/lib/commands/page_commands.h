@@ -1,6 +1,6 @@
 #pragma once
 
-// The six page commands of the rail page and the dispatcher that the framework hands them to.
+// The page commands of the rail page and the dispatcher that the framework hands them to.
 //
 // All run on the event-loop thread. Each takes the locks it needs itself and releases them before
 // it calls sync_views; none may be called with a lock of AppState held. A refusal is a German
@@ -30,8 +30,11 @@ View remove_instance(const fw::ApplicationHandle& app, std::string id);
 // Makes the id active when an instance has it; clears `expanded` in every case.
 View switch_instance(const fw::ApplicationHandle& app, std::string id);
 View set_expanded(const fw::ApplicationHandle& app, bool expanded);
+// The rail page's popup opened (true) or closed: the views are laid out again, with the rail over
+// the whole window while it is open (layout_views). Stores nothing and sends no event.
+View set_popup_open(const fw::ApplicationHandle& app, bool open);
 
-// The framework's handler for page commands that are not "plugin:" commands. Serves the six
+// The framework's handler for page commands that are not "plugin:" commands. Serves the seven
 // commands (true, answered once: the View's JSON, a message, or the framework's invalid-args
 // rejection) and returns false without answering for any other name.
 bool invoke_dispatch(fw::CommandRequest& request);

@@ -96,6 +96,33 @@ TEST(Layout, views_follow_size_scale_mode_and_active_instance) {
        },
        {68, 1000},
        LogicalSize{1932, 1000}},
+      {"open_popup_lays_the_rail_over_the_whole_window",
+       [](ShellApp& shell) {
+         shell.command("set_popup_open", {{"open", true}});
+       },
+       {1280, 840},
+       LogicalSize{1212, 840}},
+      {"open_popup_follows_a_resize",
+       [](ShellApp& shell) {
+         shell.command("set_popup_open", {{"open", true}});
+         shell.runtime().resize("main", 1000, 700);
+       },
+       {1000, 700},
+       LogicalSize{932, 700}},
+      {"open_popup_over_the_form",
+       [](ShellApp& shell) {
+         shell.command("set_popup_open", {{"open", true}});
+         shell.command("set_expanded", {{"expanded", true}});
+       },
+       {1280, 840},
+       std::nullopt},
+      {"closed_popup_gives_the_narrow_rail_back",
+       [](ShellApp& shell) {
+         shell.command("set_popup_open", {{"open", true}});
+         shell.command("set_popup_open", {{"open", false}});
+       },
+       {68, 840},
+       LogicalSize{1212, 840}},
       {"refused_position_still_sizes_and_shows",
        [](ShellApp& shell) {
          shell.runtime().fail(Operation::SetWebviewPosition);
@@ -165,6 +192,27 @@ TEST(Layout, switch_hides_and_shows_in_the_list_order_of_the_instances) {
 
     EXPECT_EQ(shell.runtime().log(), row.log) << row.name;
   }
+}
+
+// A web view that is shown comes to the front: the rail is brought there after it, and only while
+// its popup is open.
+TEST(Layout, open_popup_brings_the_rail_to_the_front_after_the_instance_view_is_shown) {
+  ShellApp shell;
+  start_with_two_web_views(shell);
+  shell.runtime().clear_log();
+
+  shell.command("set_popup_open", {{"open", true}});
+  shell.command("set_popup_open", {{"open", false}});
+
+  EXPECT_EQ(
+      shell.runtime().log(),
+      (std::vector<std::string>{
+          "set_webview_position rail 0,0", "set_webview_size rail 1280x840",
+          "set_webview_position " + kLabelA + " 68,0", "set_webview_size " + kLabelA + " 1212x840",
+          "show_webview " + kLabelA, "hide_webview " + kLabelB, "raise_webview rail",
+          "set_webview_position rail 0,0", "set_webview_size rail 68x840",
+          "set_webview_position " + kLabelA + " 68,0", "set_webview_size " + kLabelA + " 1212x840",
+          "show_webview " + kLabelA, "hide_webview " + kLabelB}));
 }
 
 TEST(Layout, hidden_web_view_keeps_its_box_until_it_is_shown_again) {

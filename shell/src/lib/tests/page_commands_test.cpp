@@ -1,4 +1,4 @@
-// The six page commands as the rail page sends them, through the framework's command channel:
+// The page commands as the rail page sends them, through the framework's command channel:
 // answers and messages, argument errors, the event "view" and the store file after each.
 
 #include "shell/src/lib/commands/page_commands.h"
@@ -282,6 +282,24 @@ TEST(PageCommands, set_expanded_takes_only_the_json_literals) {
   }
 }
 
+TEST(PageCommands, set_popup_open_lays_the_rail_out_again_and_neither_saves_nor_sends) {
+  ShellApp shell;
+  start_listening(shell, Store{{kA, kB}, kA.id});
+  View before = shell.view();
+  std::string view_json;
+  serialize_view(before, view_json);
+
+  for (bool open : {true, false}) {
+    CallResult answer = shell.command("set_popup_open", {{"open", open}});
+
+    ASSERT_EQ(answer.kind, Kind::Resolved) << answer.value;
+    EXPECT_EQ(answer.response.body, view_json) << open;
+    EXPECT_EQ(shell.runtime().webview("rail")->size, (fw::LogicalSize{open ? 1280.0 : 68.0, 840}))
+        << open;
+    expect_nothing_changed(shell, 0, before, open ? "open" : "closed");
+  }
+}
+
 TEST(PageCommands, malformed_requests_are_refused_with_the_frameworks_texts) {
   struct Row {
     const char* name;
@@ -311,6 +329,11 @@ TEST(PageCommands, malformed_requests_are_refused_with_the_frameworks_texts) {
       {"remove_without_id", "remove_instance", nlohmann::json::object(),
        "invalid args `id` for command `remove_instance`: "
        "command remove_instance missing required key id"},
+      {"popup_state_as_text",
+       "set_popup_open",
+       {{"open", "true"}},
+       "invalid args `open` for command `set_popup_open`: "
+       "invalid type: string \"true\", expected a boolean"},
       {"name_in_other_case", "Get_view", nlohmann::json::object(), "Command Get_view not found"},
       {"name_with_a_blank", "get_view ", nlohmann::json::object(), "Command get_view  not found"},
       {"prefix_of_a_name", "get_vie", nlohmann::json::object(), "Command get_vie not found"},

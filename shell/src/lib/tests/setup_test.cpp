@@ -54,6 +54,7 @@ TEST(Setup, rail_shows_the_app_page_and_starts_at_the_full_window_size) {
   EXPECT_EQ(rail->start_url, "app://localhost/index.html");
   EXPECT_TRUE(rail->local);
   EXPECT_TRUE(rail->native_drop_handler);
+  EXPECT_TRUE(rail->transparent_background);  // its page draws its own
   EXPECT_EQ(rail->position, (fw::LogicalPosition{0, 0}));
   EXPECT_EQ(rail->size, (fw::LogicalSize{1280, 840}));
 }

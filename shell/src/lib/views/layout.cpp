@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/framework/window.h"
+#include "shell/src/lib/app/app_state.h"
 #include "shell/src/lib/commands/view.h"
 
 namespace brindlemoor {
@@ -23,14 +24,16 @@ void layout_views(const fw::ApplicationHandle& app) {
     height = static_cast<double>(inner->height) / scale;
   }
 
-  // 4–5. The mode follows a fresh View.
+  // 4–5. The mode follows a fresh View; an open popup widens the rail whatever the mode.
   View view = snapshot_view(app);
   bool full = view.expanded || view.instances.empty();
+  bool popup = app_state(app).popup_open.load();
 
   // 6. The rail; a failed call does not stop the other.
-  if (auto rail = fw::webview_by_label(app, "rail")) {
+  auto rail = fw::webview_by_label(app, "rail");
+  if (rail) {
     (void)fw::set_webview_position(*rail, {0, 0});
-    (void)fw::set_webview_size(*rail, {full ? width : kRailWidth, height});
+    (void)fw::set_webview_size(*rail, {full || popup ? width : kRailWidth, height});
   }
 
   // 7–8. The instance web views, in list order.
@@ -46,10 +49,16 @@ void layout_views(const fw::ApplicationHandle& app) {
     (void)fw::set_webview_size(*webview, {instance_width, height});
     (void)fw::show_webview(*webview);
   }
+
+  // 9. Last, since a web view that is shown comes to the front.
+  if (rail && popup) (void)fw::bring_webview_to_front(*rail);
 }
 
 fw::WebviewBuilder rail_webview_builder(fw::WebviewUrl address) {
-  return fw::describe_webview("rail", std::move(address));
+  fw::WebviewBuilder builder = fw::describe_webview("rail", std::move(address));
+  // The page's own background covers it, except beside the rail while the popup is open.
+  fw::make_background_transparent(builder);
+  return builder;
 }
 
 }  // namespace brindlemoor

@@ -6,6 +6,12 @@
 // Narrow mode: the rail is 68 logical units wide and the active instance's web view fills the
 // rest (at least 100 wide). Full mode (the View's `expanded`, or no instances): the rail covers
 // the whole window and every instance web view is hidden.
+//
+// While the rail page's popup is open (AppState's `popup_open`), the rail covers the whole window
+// in either mode, in front of the instance web view. Its page then draws only the rail's 68 units
+// and the popup and leaves the rest transparent, so that the popup reaches beyond the rail, the
+// instance page stays in sight, and a click anywhere outside the popup reaches the rail page,
+// which closes it.
 
 #include <string>
 
@@ -23,7 +29,8 @@ inline constexpr double kFallbackHeight = 840;
 // event-loop thread with no lock of AppState held; never fails (each failed step is skipped).
 void layout_views(const fw::ApplicationHandle& app);
 
-// The rail web view "rail" showing the given address, with the framework's defaults.
+// The rail web view "rail" showing the given address, with the framework's defaults except for a
+// transparent background (its page draws its own).
 fw::WebviewBuilder rail_webview_builder(fw::WebviewUrl address);
 
 // "inst-" followed by the instance id: the label of an instance's web view.

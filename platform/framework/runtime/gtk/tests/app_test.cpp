@@ -23,10 +23,12 @@
 #include "platform/framework/menu.h"
 #include "platform/framework/opener.h"
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
+#include "platform/framework/runtime/gtk/tests/hostile_bodies.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
 #include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
+#include "platform/framework/runtime/gtk/tests/window_probe.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
 
@@ -414,6 +416,40 @@ TEST(GtkApp, remote_page_command_is_refused_before_the_handler) {
   EXPECT_THAT(world().seen.of("greet"), ::testing::Not(::testing::Contains("remote")));
 }
 
+// The top document and a frame of another origin send bodies in every form: the engine's crash
+// on a Blob body and the copy of a large body into this process are both avoided.
+TEST(GtkApp, remote_pages_bodies_neither_crash_nor_grow_the_program) {
+  wait_until_pages_loaded();
+  std::string frame = world().server->origin() + "/body-frame.html";
+  frame.replace(frame.find("127.0.0.1"), 9, "localhost");
+  long quiet = peak_memory_kib();
+  ASSERT_GT(quiet, 0);
+  auto outcomes = evaluate(*world().app, "remote",
+                           std::string(kSendBodiesScript) + std::string(kSendBodiesHereAndInFrame),
+                           {{"frame", frame}});
+  ASSERT_TRUE(outcomes) << outcomes.error();
+  EXPECT_EQ(outcomes.value(), every_body_refused());
+  // The program goes on: its own page is answered, and no remote request reached a command.
+  ASSERT_TRUE(eval_script(webview("local"), R"(
+    shell.core.invoke('greet', {name: 'Ada'}).then((v) => report('after ' + v.hello));)"));
+  EXPECT_TRUE(world().seen.wait_for("report", "after Ada"));
+  EXPECT_THAT(world().seen.of("greet"), ElementsAre("local"));
+  long growth = peak_memory_kib() - quiet;
+  ::testing::Test::RecordProperty("peak_growth_kib", std::to_string(growth));
+  EXPECT_LT(growth, 20 * 1024) << "quiet " << quiet << " KiB";
+}
+
+// A local page's command body is read up to 1 MiB; a longer one is refused unread.
+TEST(GtkApp, local_page_command_body_beyond_a_mebibyte_is_refused) {
+  wait_until_pages_loaded();
+  ASSERT_TRUE(eval_script(webview("local"), R"(
+    const answer = (size) => shell.core.invoke('greet', {name: 'x'.repeat(size)}).then(
+        (v) => report(size + ' resolved ' + v.hello.length), (e) => report(size + ' ' + e));
+    answer(512 * 1024).then(() => answer(1024 * 1024));)"));
+  EXPECT_TRUE(world().seen.wait_for("report", "524288 resolved 524288"));
+  EXPECT_TRUE(world().seen.wait_for("report", "1048576 command greet failed with status 413"));
+}
+
 // The page "local" may subscribe to events; nothing else is granted to any page.
 std::shared_ptr<const acl::Authority> listen_grant_for_local_page() {
   acl::GrantEntry entry;
@@ -438,6 +474,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", (shared.folder / "data").c_str(), 1);
   shared.server = std::make_unique<HttpServer>(std::map<std::string, HttpPage>{
       {"/remote.html", {.body = kRemotePage}},
+      {"/body-frame.html", {.body = body_sending_frame_page()}},
       {"/log", {.content_type = "text/plain", .body = ""}},
       {"/file.txt",
        {.content_type = "text/plain",

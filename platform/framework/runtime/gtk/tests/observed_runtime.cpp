@@ -94,6 +94,7 @@ class ObservedRuntime final : public Runtime {
   Result<void> set_webview_visible(WebviewId webview, bool visible) override {
     return inner_->set_webview_visible(webview, visible);
   }
+  Result<void> raise_webview(WebviewId webview) override { return inner_->raise_webview(webview); }
   Result<void> close_webview(WebviewId webview) override { return inner_->close_webview(webview); }
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override {
     return inner_->navigate_webview(webview, address);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <glib.h>
+
 #include "platform/base/panic.h"
 
 namespace fw::gtk::testing {
@@ -37,12 +39,14 @@ void RecordingHost::on_ready() { record({"ready"}); }
 
 void RecordingHost::on_scheme_request(WebviewId webview, SchemeRequest request,
                                       std::function<void(SchemeResponse)> respond) {
-  if (request.method == "POST" && request.path == "/report") {
-    record({"report", webview, request.body, request.origin.value_or("")});
+  if (request.path == "/__shell__/ipc" && request.query.starts_with("report=")) {
+    gchar* text = g_uri_unescape_string(request.query.c_str() + 7, nullptr);
+    record({"report", webview, text != nullptr ? text : "", request.origin.value_or("")});
+    g_free(text);
     respond({200, "text/plain", {}, ""});
     return;
   }
-  if (request.method == "GET") {
+  if (request.method == "GET" && request.path != "/__shell__/ipc") {
     record({"get", webview, request.path, request.origin.value_or("")});
     auto page = pages.find(request.path);
     if (page == pages.end()) {
@@ -52,8 +56,10 @@ void RecordingHost::on_scheme_request(WebviewId webview, SchemeRequest request,
     }
     return;
   }
-  record({"scheme", webview, request.method + " " + request.path + " " + request.content_type,
-          request.origin.value_or("<none>") + " " + request.body});
+  std::string body = request.body ? request.body(1024).value_or("<longer>") : "<none>";
+  record({"scheme", webview,
+          request.method + " " + request.path + "?" + request.query + " " + request.content_type,
+          request.origin.value_or("<none>") + " " + body});
   SchemeResponse answer = command_answer;
   if (request.origin) answer.headers.emplace_back("Access-Control-Allow-Origin", *request.origin);
   respond(answer);

@@ -37,7 +37,7 @@ class RecordingHost : public RuntimeHost {
  public:
   // Pages the `app` scheme serves on GET, by path.
   std::map<std::string, std::string> pages;
-  // The answer to POSTs other than "/report".
+  // The answer to requests of the command path other than reports.
   SchemeResponse command_answer{200, "application/json", {}, "{\"answer\":42}"};
   std::filesystem::path download_folder;
   bool allow_downloads = true;
@@ -120,9 +120,13 @@ class RuntimeTest : public ::testing::Test {
   WebviewId next_webview = 100;
 };
 
-// A page script that reports text to the host: report("…") posts to app://localhost/report.
+// A page script that reports text: report("…") sends it in the address of a GET to the command
+// path from the application's own pages (the host records it as "report"), and to "/report" of
+// its own server from any other page (whose requests to app://localhost never leave its web
+// process).
 inline constexpr std::string_view kReportScript =
-    "function report(text) { fetch('app://localhost/report', {method: 'POST', body: "
-    "String(text)}); }";
+    "function report(text) { const t = encodeURIComponent(String(text)); "
+    "fetch(self.origin === 'app://localhost' ? 'app://localhost/__shell__/ipc?report=' + t "
+    ": '/report?' + t); }";
 
 }  // namespace fw::gtk::testing

@@ -13,6 +13,7 @@
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/pointer.h"
 #include "platform/framework/runtime/gtk/tests/runtime_fixture.h"
 
 namespace fw::gtk::testing {
@@ -32,6 +33,14 @@ std::vector<std::string> texts(const std::vector<Seen>& seen) {
   return result;
 }
 
+// The text of a page's report to its own server ("GET /report?<text>").
+std::string reported(const std::string& request) {
+  gchar* text = g_uri_unescape_string(request.substr(request.find('?') + 1).c_str(), nullptr);
+  std::string result = text != nullptr ? text : "";
+  g_free(text);
+  return result;
+}
+
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -39,8 +48,8 @@ using ::testing::UnorderedElementsAre;
 
 TEST_F(RuntimeTest, app_page_command_post_reaches_host_with_its_webview_and_answer) {
   host.pages["/index.html"] = R"(<script>
-    fetch('app://localhost/__shell__/ipc', {method: 'POST',
-      headers: {'Content-Type': 'application/json'}, body: '{"cmd":"hello"}'})
+    fetch('app://localhost/__shell__/ipc?cmd=hello', {method: 'POST',
+      headers: {'Content-Type': 'application/json'}, body: '{"key":"k"}'})
       .then(r => r.text().then(t => report(r.status + ' ' + t)));
   </script>)";
   WindowId window = open_window();
@@ -50,36 +59,40 @@ TEST_F(RuntimeTest, app_page_command_post_reaches_host_with_its_webview_and_answ
   auto commands = host.seen("scheme");
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].id, view);
-  EXPECT_EQ(commands[0].text, "POST /__shell__/ipc application/json");
-  EXPECT_EQ(commands[0].extra, "<none> {\"cmd\":\"hello\"}");  // same origin: no Origin header
+  EXPECT_EQ(commands[0].text, "POST /__shell__/ipc?cmd=hello application/json");
+  EXPECT_EQ(commands[0].extra, "<none> {\"key\":\"k\"}");  // same origin: no Origin header
 }
 
-TEST_F(RuntimeTest, remote_webview_loads_no_app_page_but_its_commands_carry_its_origin) {
+// A remote page's requests to app://localhost, whatever their kind, end before the host.
+TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no_app_page) {
   HttpServer server({{"/remote.html", {.body = R"(<script>
-    fetch('app://localhost/index.html').then(r => report('get ' + r.status),
-                                             () => report('get failed'))
-    .then(() => fetch('app://localhost/__shell__/ipc', {method: 'POST',
-      headers: {'Content-Type': 'application/json'}, body: '{"cmd":"remote"}'}))
-    .then(r => r.text().then(t => report(r.status + ' ' + t)));
-  </script>)"}}});
+    const outcome = (what, request) => request.then((r) => report(what + ' ' + r.status),
+                                                    () => report(what + ' failed'));
+    outcome('page', fetch('app://localhost/index.html'))
+    .then(() => outcome('post', fetch('app://localhost/__shell__/ipc?cmd=posted', {method: 'POST',
+      headers: {'Content-Type': 'application/json'}, body: '{"key":"k"}'})))
+    .then(() => outcome('get', fetch('app://localhost/__shell__/ipc?cmd=remote')))
+    .then(() => report('done'));
+  </script>)"}},
+                     {"/report", {.content_type = "text/plain"}}});
   host.pages["/index.html"] = "<p>local only</p>";
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
-  ASSERT_TRUE(host.wait_for("report", 2));
-  EXPECT_THAT(texts(host.seen("report")), ElementsAre("get failed", "200 {\"answer\":42}"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?done", 20s));
+  for (const char* outcome : {"page%20failed", "post%20failed", "get%20failed"}) {
+    EXPECT_TRUE(server.wait_for_request("GET /report?" + std::string(outcome), 1s)) << outcome;
+  }
   EXPECT_TRUE(host.seen("get").empty());
-  auto commands = host.seen("scheme");
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands[0].id, view);
-  EXPECT_EQ(commands[0].extra, server.origin() + " {\"cmd\":\"remote\"}");
+  EXPECT_TRUE(host.seen("scheme").empty());
 
   // A navigation of the remote web view to an app page never starts.
   on_loop(
       [&] { return runtime->navigate_webview(view, "app://localhost/index.html").has_value(); });
   on_loop(
       [&] { return runtime->eval_script(view, "report('still ' + location.origin)").has_value(); });
-  ASSERT_TRUE(host.wait_for("report", 3));
-  EXPECT_EQ(host.seen("report")[2].text, "still " + server.origin());
+  auto still = server.wait_for_request("GET /report?still", 20s);
+  ASSERT_TRUE(still);
+  EXPECT_EQ(reported(*still), "still " + server.origin());
   EXPECT_TRUE(host.seen("get").empty());
   for (const Seen& navigation : host.seen("navigation")) {
     EXPECT_THAT(navigation.text, ::testing::Not(HasSubstr("app:")));
@@ -88,7 +101,8 @@ TEST_F(RuntimeTest, remote_webview_loads_no_app_page_but_its_commands_carry_its_
 
 TEST_F(RuntimeTest, start_scripts_run_in_order_in_top_document_and_every_frame_before_page) {
   HttpServer server(
-      {{"/frame.html", {.body = "<script>report('remote frame ' + window.__second)</script>"}}});
+      {{"/frame.html", {.body = "<script>report('remote frame ' + window.__second)</script>"}},
+       {"/report", {.content_type = "text/plain"}}});
   host.pages["/index.html"] =
       "<script>report('top ' + window.__second)</script>"
       "<iframe src='app://localhost/frame.html'></iframe>"
@@ -98,9 +112,11 @@ TEST_F(RuntimeTest, start_scripts_run_in_order_in_top_document_and_every_frame_b
   WindowId window = open_window();
   add_webview(window, "app://localhost/index.html", true,
               {"window.__first = 'one';", "window.__second = window.__first + '-two';"});
-  ASSERT_TRUE(host.wait_for("report", 3));
-  EXPECT_THAT(texts(host.seen("report")),
-              UnorderedElementsAre("top one-two", "frame one-two", "remote frame one-two"));
+  ASSERT_TRUE(host.wait_for("report", 2));
+  EXPECT_THAT(texts(host.seen("report")), UnorderedElementsAre("top one-two", "frame one-two"));
+  auto remote = server.wait_for_request("GET /report?", 20s);
+  ASSERT_TRUE(remote);
+  EXPECT_EQ(reported(*remote), "remote frame one-two");
 }
 
 TEST_F(RuntimeTest, navigation_refused_by_host_leaves_the_page_in_place) {
@@ -157,10 +173,11 @@ TEST_F(RuntimeTest, attachment_download_is_saved_at_the_path_the_host_chose) {
                      {"/report.txt",
                       {.content_type = "text/plain",
                        .body = "downloaded bytes",
-                       .headers = {{"Content-Disposition", "attachment; filename=report.txt"}}}}});
+                       .headers = {{"Content-Disposition", "attachment; filename=report.txt"}}}},
+                     {"/report", {.content_type = "text/plain"}}});
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/page.html", false);
-  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
   on_loop([&] {
     return runtime->eval_script(view, "document.getElementById('file').click()").has_value();
   });
@@ -181,7 +198,8 @@ TEST_F(RuntimeTest, attachment_download_is_saved_at_the_path_the_host_chose) {
 TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
   const std::vector<std::string> names = {"", ".", ".."};
   std::map<std::string, HttpPage> pages = {
-      {"/page.html", {.body = "<script>report('loaded')</script>"}}};
+      {"/page.html", {.body = "<script>report('loaded')</script>"}},
+      {"/report", {.content_type = "text/plain"}}};
   for (std::size_t i = 0; i < names.size(); ++i) {
     pages["/file" + std::to_string(i)] = {
         .content_type = "text/plain",
@@ -191,7 +209,7 @@ TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
   HttpServer server(std::move(pages));
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/page.html", false);
-  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string click = "{ const a = document.createElement('a'); a.href = '/file" +
                               std::to_string(i) + "'; document.body.append(a); a.click(); }";
@@ -208,15 +226,16 @@ TEST_F(RuntimeTest, download_whose_name_names_no_file_is_proposed_as_download) {
 
 TEST_F(RuntimeTest, refused_download_saves_nothing_and_reports_no_end) {
   HttpServer server({{"/page.html", {.body = "<script>report('loaded')</script>"}},
-                     {"/data.bin", {.content_type = "application/x-unknown-thing", .body = "xx"}}});
+                     {"/data.bin", {.content_type = "application/x-unknown-thing", .body = "xx"}},
+                     {"/report", {.content_type = "text/plain"}}});
   host.allow_downloads = false;
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/page.html", false);
-  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
   on_loop([&] { return runtime->eval_script(view, "location.href = '/data.bin'").has_value(); });
   ASSERT_TRUE(host.wait_for("download"));
   on_loop([&] { return runtime->eval_script(view, "report('after')").has_value(); });
-  ASSERT_TRUE(host.wait_for("report", 2));
+  ASSERT_TRUE(server.wait_for_request("GET /report?after", 20s));
   EXPECT_TRUE(host.seen("download-finished").empty());
   EXPECT_TRUE(std::filesystem::is_empty(host.download_folder));
 }
@@ -376,6 +395,85 @@ TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {
   // With none shown in its place, the first made that is visible takes it.
   lay_out({{first, false}});
   EXPECT_TRUE(eventually([&] { return focused(rail); }));
+}
+
+// Two web views of one window that overlap: the one made first is widened over the other and
+// brought to the front, as a popup of its page that reaches beyond its usual strip would need.
+class OverlapTest : public RuntimeTest {
+ protected:
+  // Where the window's client area starts on the screen.
+  std::pair<int, int> client_origin(WindowId window) {
+    return on_loop([&] {
+      GtkWidget* client =
+          GTK_WIDGET(static_cast<GtkRuntime&>(*runtime).find_window(window)->client);
+      int x = 0;
+      int y = 0;
+      gdk_window_get_origin(gtk_widget_get_window(client), &x, &y);
+      return std::pair{x, y};
+    });
+  }
+
+  // The colour the screen shows at a point of the client area, as "rrggbb".
+  std::string pixel(WindowId window, int x, int y) {
+    auto [left, top] = client_origin(window);
+    return on_loop([&] {
+      GdkPixbuf* picture =
+          gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left + x, top + y, 1, 1);
+      if (picture == nullptr) return std::string("none");
+      const guchar* p = gdk_pixbuf_get_pixels(picture);
+      char text[7];
+      std::snprintf(text, sizeof text, "%02x%02x%02x", p[0], p[1], p[2]);
+      g_object_unref(picture);
+      return std::string(text);
+    });
+  }
+};
+
+TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_takes_the_pointer) {
+  host.pages["/over.html"] = R"(<body style="margin: 0; background: transparent">
+      <div style="position: fixed; left: 10px; top: 20px; width: 250px; height: 100px;
+                  background: #2b3138"></div>
+      <script>
+        addEventListener('click', (e) => report('over clicked ' + e.clientX + ',' + e.clientY));
+        report('over loaded');
+      </script>)";
+  host.pages["/under.html"] = R"(<body style="background: #ffffff">
+      <script>
+        addEventListener('click', () => report('under clicked'));
+        report('under loaded');
+      </script>)";
+  WindowId window = open_window({800, 600});
+  WebviewId over = next_webview;
+  WebviewSpec description{.label = "over",
+                          .start_url = "app://localhost/over.html",
+                          .local = true,
+                          .page_start_scripts = {std::string(kReportScript)},
+                          .transparent_background = true,
+                          .size = {68, 600}};
+  ++next_webview;
+  ASSERT_TRUE(
+      on_loop([&] { return runtime->create_webview(window, over, description).has_value(); }));
+  add_webview(window, "app://localhost/under.html", true, {}, {0, 0}, {800, 600});
+  ASSERT_TRUE(host.wait_for("report", 2));
+
+  ASSERT_TRUE(on_loop([&] {
+    return runtime->set_webview_size(over, {800, 600}).has_value() &&
+           runtime->raise_webview(over).has_value();
+  }));
+  // The box reaches beyond the strip; where the page is transparent the other page shows.
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (pixel(window, 150, 50) != "2b3138" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(pixel(window, 150, 50), "2b3138");
+  EXPECT_EQ(pixel(window, 400, 300), "ffffff");
+  EXPECT_EQ(pixel(window, 30, 300), "ffffff");
+
+  // The pointer reaches the web view in front, also where it is transparent.
+  auto [left, top] = client_origin(window);
+  click(left + 400, top + 300);
+  ASSERT_TRUE(host.wait_for("report", 3));
+  EXPECT_EQ(host.seen("report")[2].text, "over clicked 400,300");
 }
 
 TEST_F(RuntimeTest, wide_child_webview_does_not_stop_the_window_from_shrinking) {
