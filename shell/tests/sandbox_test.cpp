@@ -25,29 +25,45 @@ TEST_F(FirstStart, web_processes_run_in_the_sandbox) {
   EXPECT_THAT(engines, Each(Field(&WebProcess::parent, "bwrap")));
 }
 
-TEST_F(FirstStart, without_a_working_sandbox_the_program_says_so_and_shows_its_pages) {
-  // In a mount namespace of the program's own, a bubblewrap that starts nothing stands in for the
-  // system's, as where the system allows no namespaces.
+TEST_F(FirstStart, where_the_sandbox_cannot_start_the_program_says_so_and_shows_its_pages) {
+  // A bubblewrap that starts nothing stands in for the system's, in a mount namespace of the
+  // program's own, as where the system allows no namespaces.
   std::filesystem::path refusing = std::filesystem::temp_directory_path() / "bwrap";
   {
     std::ofstream script(refusing);
     script << "#!/bin/sh\necho 'bwrap: No permissions to create a new namespace' >&2\nexit 1\n";
   }
   std::filesystem::permissions(refusing, std::filesystem::perms::owner_all);
-  ProgramProcess program({.launcher = {"/usr/bin/bwrap", "--dev-bind", "/", "/", "--ro-bind",
-                                       refusing.string(), "/usr/bin/bwrap", "--"}});
-  ASSERT_TRUE(eventually([&] { return !web_processes_below(program.pid()).empty(); }, 60s))
-      << program.standard_error();
-  // The engine would have ended the program by now, had it tried its sandbox.
-  EXPECT_FALSE(program.exit_code_within(3s)) << program.standard_error();
-  EXPECT_THAT(web_processes_below(program.pid()),
-              Each(Field(&WebProcess::parent, ::testing::Ne("bwrap"))));
-  std::string errors = program.standard_error();
-  EXPECT_THAT(errors,
-              HasSubstr("Brindlemoor: the web-process sandbox cannot start here (bubblewrap: "
-                        "bwrap: No permissions to create a new namespace); pages run "
-                        "without it\n"));
-  EXPECT_EQ(errors.find("sandbox"), errors.rfind("sandbox")) << errors;
+  struct Row {
+    const char* name;
+    ProgramStart start;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"no namespaces",
+       {.launcher = {"/usr/bin/bwrap", "--dev-bind", "/", "/", "--ro-bind", refusing.string(),
+                     "/usr/bin/bwrap", "--"}},
+       "bubblewrap: bwrap: No permissions to create a new namespace"},
+      {"session bus in a folder that does not exist",
+       {.environment = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}},
+       "the session bus's folder /nonexistent does not exist"},
+  };
+  for (const Row& row : rows) {
+    ProgramProcess program(row.start);
+    ASSERT_TRUE(eventually([&] { return !web_processes_below(program.pid()).empty(); }, 60s))
+        << row.name << "\n"
+        << program.standard_error();
+    // The engine would have ended the program by now, had it tried its sandbox.
+    EXPECT_FALSE(program.exit_code_within(3s)) << row.name << "\n" << program.standard_error();
+    EXPECT_THAT(web_processes_below(program.pid()),
+                Each(Field(&WebProcess::parent, ::testing::Ne("bwrap"))))
+        << row.name;
+    std::string errors = program.standard_error();
+    EXPECT_THAT(errors, HasSubstr("Brindlemoor: the web-process sandbox cannot start here (" +
+                                  row.reason + "); pages run without it\n"))
+        << row.name;
+    EXPECT_EQ(errors.find("sandbox"), errors.rfind("sandbox")) << row.name << "\n" << errors;
+  }
 }
 
 }  // namespace

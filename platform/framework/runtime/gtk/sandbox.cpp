@@ -6,8 +6,9 @@ namespace fw::gtk {
 
 namespace {
 
-// The engine's own bubblewrap, by the path it was built with.
+// The engine's own bubblewrap and D-Bus proxy, by the paths it was built with.
 constexpr const char* kBubblewrap = "/usr/bin/bwrap";
+constexpr const char* kDbusProxy = "/usr/bin/xdg-dbus-proxy";
 
 std::string first_line(const char* text) {
   std::string line = text != nullptr ? text : "";
@@ -15,9 +16,38 @@ std::string first_line(const char* text) {
   return line.empty() ? "no reason given" : line;
 }
 
+// The engine's D-Bus proxy runs in bubblewrap too, with the folder of the session bus's socket
+// bound in: a bus address (DBUS_SESSION_BUS_ADDRESS) whose socket's folder does not exist stops
+// the proxy, and the engine with it. A socket that is missing from an existing folder does not.
+std::optional<std::string> session_bus_failure() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address == nullptr || !g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE))
+    return std::nullopt;
+  std::optional<std::string> failure;
+  gchar** entries = g_strsplit(address, ";", -1);
+  for (gchar** entry = entries; *entry != nullptr && !failure; ++entry) {
+    if (!g_str_has_prefix(*entry, "unix:")) continue;
+    gchar** keys = g_strsplit(*entry + 5, ",", -1);
+    for (gchar** key = keys; *key != nullptr && !failure; ++key) {
+      if (!g_str_has_prefix(*key, "path=")) continue;
+      gchar* path = g_uri_unescape_string(*key + 5, nullptr);
+      gchar* folder = path != nullptr ? g_path_get_dirname(path) : nullptr;
+      if (folder != nullptr && !g_file_test(folder, G_FILE_TEST_EXISTS)) {
+        failure = std::string("the session bus's folder ") + folder + " does not exist";
+      }
+      g_free(folder);
+      g_free(path);
+    }
+    g_strfreev(keys);
+  }
+  g_strfreev(entries);
+  return failure;
+}
+
 }  // namespace
 
 std::optional<std::string> sandbox_failure() {
+  if (auto bus = session_bus_failure()) return bus;
   const char* argv[] = {kBubblewrap,
                         "--ro-bind",
                         "/",

@@ -10,7 +10,8 @@
 namespace fw::gtk {
 
 // Nothing when bubblewrap starts a program in the namespaces that the engine asks of it (process
-// ids, host name, network); else the reason it gave, on one line.
+// ids, host name, network) and the engine's D-Bus proxy can be given the session bus; else the
+// reason, on one line.
 std::optional<std::string> sandbox_failure();
 
 }  // namespace fw::gtk
