@@ -97,6 +97,18 @@ struct SchemeResponse {
   std::string body;
 };
 
+// What the core decides about a navigation that the runtime may not yet have placed in the top
+// document or in a frame.
+struct NavigationVerdict {
+  enum class Kind {
+    Proceed,  // goes on, wherever it is
+    Refuse,   // is cancelled, wherever it is (the framework's own rules)
+    Route,    // the top document's is cancelled and `route` runs; a frame's goes on, unrouted
+  };
+  Kind kind = Kind::Proceed;
+  std::function<void()> route;  // Route: the program's part; runs on the loop thread
+};
+
 struct DownloadDecision {
   bool allow = true;
   std::string destination;  // the path the download is saved at
@@ -112,8 +124,9 @@ class RuntimeHost {
   // none). `respond` must be called exactly once, possibly later, on the loop thread.
   virtual void on_scheme_request(WebviewId webview, SchemeRequest request,
                                  std::function<void(SchemeResponse)> respond) = 0;
-  // A navigation of the web view's top document or of one of its frames; true lets it go on.
-  virtual bool on_navigation(WebviewId webview, std::string_view address) = 0;
+  // A navigation of the web view's top document or of one of its frames, asked before the runtime
+  // knows which (see NavigationVerdict).
+  virtual NavigationVerdict on_navigation(WebviewId webview, std::string_view address) = 0;
   // A page asked for a new window. Either way the runtime opens no window of the engine's own:
   // true means the core has opened the address in a framework window it created (through
   // create_window/create_webview) before returning, false denies it (the page gets none).

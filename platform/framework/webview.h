@@ -48,9 +48,24 @@ struct WebviewUrl {
   static WebviewUrl external(const url::Url& address) { return {Kind::External, address.href()}; }
 };
 
-// Before a navigation of the web view (frames included: the engine does not tell them apart).
-// True lets it go on, false cancels it. Not called for an address that does not parse.
-using NavigationHandler = std::function<bool(const url::Url& target)>;
+// What a navigation handler decides about a navigation of the web view's top document.
+struct NavigationDecision {
+  // The navigation goes on.
+  static NavigationDecision proceed() { return {}; }
+  // The navigation is cancelled, the web view stays on its page, and `instead` runs.
+  static NavigationDecision cancel(std::function<void()> instead) {
+    return {true, std::move(instead)};
+  }
+
+  bool cancelled = false;
+  std::function<void()> instead;
+};
+
+// Asked before each navigation of the web view's top document; not for an address that does not
+// parse. The engine asks before it knows whose navigation it is, so the handler is asked about the
+// navigations of the page's frames too and must decide without acting itself: a frame's
+// navigation goes on whatever the answer, and its `instead` is dropped unrun.
+using NavigationHandler = std::function<NavigationDecision(const url::Url& target)>;
 
 enum class NewWindowResponse { Allow, Deny };
 // What the engine tells about a requested window; released with the request.

@@ -136,7 +136,7 @@ class AppCore : public RuntimeHost, public std::enable_shared_from_this<AppCore>
   void on_ready() override;
   void on_scheme_request(WebviewId webview, SchemeRequest request,
                          std::function<void(SchemeResponse)> respond) override;
-  bool on_navigation(WebviewId webview, std::string_view address) override;
+  NavigationVerdict on_navigation(WebviewId webview, std::string_view address) override;
   bool on_new_window(WebviewId webview, std::string_view address) override;
   DownloadDecision on_download_requested(WebviewId webview, std::string_view address,
                                          std::string proposed_destination) override;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <optional>
+#include <string>
 
 #include "platform/framework/command.h"
 #include "platform/framework/core/app_core.h"
@@ -30,6 +33,39 @@ bool handle_opener_command(CommandRequest& request) {
   return true;
 }
 
+// Whether a field of a mail address's query asks for an attachment, by its (decoded) name in any
+// letter case.
+bool names_an_attachment(std::string_view field) {
+  auto pair = url::read_query_pairs(field).next();
+  if (!pair) return false;
+  std::string name = pair->first;
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name == "attach" || name == "attachment";
+}
+
+// A mail address without the fields that ask for an attachment: some mail programs attach the
+// local file such a field names. Every other field stays as it was written.
+url::Url without_attachment_fields(const url::Url& address) {
+  std::optional<std::string_view> query = address.query();
+  if (address.scheme() != "mailto" || !query) return address;
+  std::string kept;
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= query->size()) {
+    std::size_t end = std::min(query->find('&', start), query->size());
+    std::string_view field = query->substr(start, end - start);
+    if (!names_an_attachment(field)) {
+      if (!first) kept += '&';
+      kept += field;
+      first = false;
+    }
+    start = end + 1;
+  }
+  if (first) return url::replace_url_query(address, std::nullopt);
+  return url::replace_url_query(address, kept);
+}
+
 }  // namespace
 
 bool is_openable_address(const url::Url& address) {
@@ -49,11 +85,13 @@ Result<void> open_url_in_browser(const OpenerState& state, std::string_view addr
         Error{ErrorKind::Refused,
               "addresses with the scheme " + std::string(parsed->scheme()) + " are not opened"});
   }
-  // 3. The system's handler runs by way of the loop.
+  // 3. A mail address goes without its attachment fields.
+  std::string href = without_attachment_fields(*parsed).href();
+  // 4. The system's handler runs by way of the loop.
   auto core = state.app();
   if (!core) return base::unexpected(detail::loop_gone_error());
   return core->run_or_post(
-      [core, href = parsed->href()] { return core->runtime().open_uri(href); });
+      [core, href = std::move(href)] { return core->runtime().open_uri(href); });
 }
 
 Plugin opener_plugin() {

@@ -22,22 +22,26 @@ bool forbidden_for(const WebviewRecord& webview, const url::Url& target) {
 
 }  // namespace
 
-bool AppCore::on_navigation(WebviewId webview, std::string_view address) {
+NavigationVerdict AppCore::on_navigation(WebviewId webview, std::string_view address) {
+  using Kind = NavigationVerdict::Kind;
   // 1. Only web views of this application navigate.
   auto record = webview_record(webview);
-  if (!record) return false;
+  if (!record) return {Kind::Refuse};
   // 2. An address that does not parse is the engine's business.
   auto target = parse_address(address);
-  if (!target) return true;
+  if (!target) return {Kind::Proceed};
   // 3. A remote web view never loads an app:// document or frame.
-  if (forbidden_for(*record, *target)) return false;
-  // 4. The program decides the rest.
+  if (forbidden_for(*record, *target)) return {Kind::Refuse};
+  // 4. The program decides the rest, for the top document.
   std::shared_ptr<const NavigationHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
     handler = record->navigation_handler;
   }
-  return !handler || (*handler)(*target);
+  if (!handler) return {Kind::Proceed};
+  NavigationDecision decision = (*handler)(*target);
+  if (!decision.cancelled) return {Kind::Proceed};
+  return {Kind::Route, std::move(decision.instead)};
 }
 
 bool AppCore::on_new_window(WebviewId webview, std::string_view address) {

@@ -145,7 +145,8 @@ TEST_F(AppAssemblyTest, dropping_the_app_releases_what_its_handlers_hold) {
   WindowRef main = make_window("main");
   WebviewBuilder rail = describe_webview("rail", WebviewUrl::app("index.html"));
   // A handler that holds the application itself must not keep it alive.
-  set_navigation_handler(rail, [held, app = handle()](const url::Url&) { return true; });
+  set_navigation_handler(
+      rail, [held, app = handle()](const url::Url&) { return NavigationDecision::proceed(); });
   ASSERT_TRUE(add_child_webview(main, std::move(rail), {0, 0}, {68, 600}));
   watch_window_events(main, [held, app = handle()](const WindowEvent&) {});
   held.reset();

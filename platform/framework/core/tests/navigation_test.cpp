@@ -21,7 +21,8 @@ class NavigationTest : public AppTest {
         describe_webview("inst-a", WebviewUrl::external(parse("https://instance.example/")));
     set_navigation_handler(instance, [this](const url::Url& target) {
       navigations.push_back(target.href());
-      return target.path() != "/blocked";
+      if (target.path() != "/blocked") return NavigationDecision::proceed();
+      return NavigationDecision::cancel([this, href = target.href()] { routed.push_back(href); });
     });
     set_new_window_handler(instance, [this, response](url::Url target, NewWindowFeatures features) {
       new_windows.push_back(target.href() + " from " + features.opener_label);
@@ -42,6 +43,7 @@ class NavigationTest : public AppTest {
 
   std::optional<WindowRef> main;
   std::vector<std::string> navigations;
+  std::vector<std::string> routed;  // what the handler did instead of a cancelled navigation
   std::vector<std::string> new_windows;
   std::vector<std::string> downloads;
   std::vector<std::string> finished;
@@ -55,6 +57,18 @@ TEST_F(NavigationTest, handler_decides_whether_a_navigation_goes_on) {
   EXPECT_EQ(runtime->webview("inst-a")->current_url, "https://instance.example/page");
   EXPECT_EQ(navigations, (std::vector<std::string>{"https://instance.example/page",
                                                    "https://instance.example/blocked"}));
+  EXPECT_EQ(routed, std::vector<std::string>{"https://instance.example/blocked"});
+}
+
+TEST_F(NavigationTest, frame_navigation_goes_on_and_what_the_handler_would_do_instead_is_dropped) {
+  make_instance();
+  EXPECT_TRUE(runtime->navigate_frame("inst-a", "https://instance.example/blocked"));
+  EXPECT_TRUE(runtime->navigate_frame("inst-a", "https://ad.example/page"));
+  EXPECT_EQ(navigations, (std::vector<std::string>{"https://instance.example/blocked",
+                                                   "https://ad.example/page"}));
+  EXPECT_TRUE(routed.empty());
+  // The framework's own rule holds for frames too.
+  EXPECT_FALSE(runtime->navigate_frame("inst-a", "app://localhost/index.html"));
 }
 
 TEST_F(NavigationTest, remote_web_view_never_loads_an_app_page_and_its_handler_is_not_asked) {

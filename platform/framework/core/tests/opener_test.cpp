@@ -57,6 +57,32 @@ TEST_F(OpenerTest, only_web_mail_and_telephone_addresses_are_opened) {
   }
 }
 
+TEST_F(OpenerTest, mail_address_loses_its_attachment_fields_and_keeps_the_others) {
+  struct Row {
+    const char* given;
+    const char* opened;
+  };
+  const Row rows[] = {
+      {"mailto:a@b.example?attach=/etc/passwd", "mailto:a@b.example"},
+      {"mailto:a@b.example?subject=Hallo%20Welt&attachment=%2Fetc%2Fpasswd&body=x+y&cc=c@d.example",
+       "mailto:a@b.example?subject=Hallo%20Welt&body=x+y&cc=c@d.example"},
+      {"mailto:a@b.example?ATTACH=a&Attachment=b&att%61ch=c", "mailto:a@b.example"},
+      {"mailto:a@b.example?attached=yes&x-attach=1&attach",
+       "mailto:a@b.example?attached=yes&x-attach=1"},
+      {"mailto:a@b.example?subject=attach=1", "mailto:a@b.example?subject=attach=1"},
+      {"mailto:a@b.example?body=a&&attach=x&", "mailto:a@b.example?body=a&&"},
+      {"mailto:a@b.example?", "mailto:a@b.example?"},
+      {"https://h.example/?attach=/etc/passwd", "https://h.example/?attach=/etc/passwd"},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(open_url_in_browser(opener_state(handle()), row.given)) << row.given;
+  }
+  auto opened = runtime->opened_uris();
+  ASSERT_EQ(opened.size(), std::size(rows));
+  for (std::size_t i = 0; i < opened.size(); ++i)
+    EXPECT_EQ(opened[i], rows[i].opened) << rows[i].given;
+}
+
 TEST_F(OpenerTest, opening_from_another_thread_goes_through_the_loop) {
   std::thread worker(
       [this] { EXPECT_TRUE(open_url_in_browser(opener_state(handle()), "https://example.org/")); });

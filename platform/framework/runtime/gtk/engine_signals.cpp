@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 
 #include "platform/framework/runtime/gtk/engine.h"
+#include "platform/framework/runtime/gtk/top_level_routes.h"
 
 namespace fw::gtk {
 
@@ -24,13 +25,15 @@ bool is_app_address(std::string_view address) {
   return address.size() >= 4 && g_ascii_strncasecmp(address.data(), "app:", 4) == 0;
 }
 
-// A navigation of the top document or of a frame (the engine does not tell them apart).
-bool navigation_allowed(NativeWebview& webview, const std::string& address) {
+// A navigation of the top document or of a frame (the decision does not tell them apart).
+NavigationVerdict navigation_verdict(NativeWebview& webview, const std::string& address) {
+  using Kind = NavigationVerdict::Kind;
   // 1. A remote web view never loads an app:// document or frame.
-  if (!webview.local && is_app_address(address)) return false;
+  if (!webview.local && is_app_address(address)) return {Kind::Refuse};
   // 2. The host decides the rest.
   return webview.runtime->call_host(
-      [&](RuntimeHost& host) { return host.on_navigation(webview.id, address); }, false);
+      [&](RuntimeHost& host) { return host.on_navigation(webview.id, address); },
+      NavigationVerdict{Kind::Refuse});
 }
 
 // Asks the host to open the address apart. Either way the engine opens nothing of its own: an
@@ -76,10 +79,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
-      if (navigation_allowed(webview, address)) {
-        webkit_policy_decision_use(decision);
-      } else {
-        webkit_policy_decision_ignore(decision);
+      NavigationVerdict verdict = navigation_verdict(webview, address);
+      switch (verdict.kind) {
+        case NavigationVerdict::Kind::Proceed:
+          webkit_policy_decision_use(decision);
+          break;
+        case NavigationVerdict::Kind::Refuse:
+          webkit_policy_decision_ignore(decision);
+          break;
+        case NavigationVerdict::Kind::Route:
+          route_if_top_document(webview, decision, action, std::move(address),
+                                std::move(verdict.route));
+          break;
       }
       return TRUE;
     }
@@ -209,6 +220,8 @@ void connect_webview_signals(NativeWebview& webview) {
   g_signal_connect(webview.view, "decide-policy", G_CALLBACK(on_decide_policy), &webview);
   g_signal_connect(webview.view, "create", G_CALLBACK(on_create), &webview);
   g_signal_connect(webview.view, "load-changed", G_CALLBACK(on_load_changed), &webview);
+  g_signal_connect(webview.view, "load-failed", G_CALLBACK(on_routed_load_failed), &webview);
+  g_signal_connect(webview.view, "user-message-received", G_CALLBACK(on_route_report), &webview);
 }
 
 void connect_context_signals(GtkRuntime& runtime, WebKitWebContext* context) {

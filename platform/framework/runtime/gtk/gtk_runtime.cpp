@@ -41,6 +41,8 @@ GtkRuntime::~GtkRuntime() {
     if (window->show_source != 0) g_source_remove(window->show_source);
   }
   if (web_context_ != nullptr) g_signal_handlers_disconnect_by_data(web_context_, this);
+  g_cancellable_cancel(lifetime_);
+  g_object_unref(lifetime_);
   {
     std::lock_guard lock(loop_mutex_);
     if (tasks_source_ != 0) g_source_remove(tasks_source_);

@@ -44,6 +44,13 @@ struct NativeWindow {
   WebviewId last_shown = 0;  // the web view made visible last, first in line for the focus
 };
 
+// A navigation that the host routes when it is the top document's, let go and waiting for the
+// page's word whose it was (see top_level_routes.h).
+struct PendingRoute {
+  std::string address;
+  std::function<void()> route;
+};
+
 struct NativeWebview {
   GtkRuntime* runtime = nullptr;
   WebviewId id = 0;
@@ -54,6 +61,7 @@ struct NativeWebview {
   bool native_drop_handler = true;
   LogicalPosition position;
   LogicalSize size;
+  std::deque<PendingRoute> routes;  // oldest first
 };
 
 class GtkRuntime final : public Runtime {
@@ -118,6 +126,8 @@ class GtkRuntime final : public Runtime {
   // The id of the web view behind an engine object; 0 when it is not (or no longer) ours.
   WebviewId webview_id_of(WebKitWebView* view) const;
   WebKitWebContext* web_context() const { return web_context_; }
+  // Cancelled when the runtime goes: an answer of the engine that comes later must not reach it.
+  GCancellable* lifetime() const { return lifetime_; }
 
   // Runs `body` at the native boundary like call_host, for code of the core that is not a host
   // call (posted tasks, dialog answers).
@@ -174,6 +184,7 @@ class GtkRuntime final : public Runtime {
   std::unique_ptr<SessionClaim> claim_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
+  GCancellable* lifetime_ = g_cancellable_new();
 
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
   std::map<WebviewId, std::unique_ptr<NativeWebview>> webviews_;

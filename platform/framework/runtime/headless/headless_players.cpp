@@ -192,9 +192,15 @@ std::optional<SchemeResponse> HeadlessRuntime::scheme_request(std::string_view w
 
 // --- Pages ------------------------------------------------------------------------------------
 
+bool HeadlessRuntime::top_navigation_goes_on(WebviewId id, std::string_view address) {
+  NavigationVerdict verdict = host().on_navigation(id, address);
+  if (verdict.kind == NavigationVerdict::Kind::Route && verdict.route) verdict.route();
+  return verdict.kind == NavigationVerdict::Kind::Proceed;
+}
+
 bool HeadlessRuntime::navigate(std::string_view webview_label, std::string_view address) {
   WebviewId id = webview_id(webview_label);
-  if (!host().on_navigation(id, address)) return false;
+  if (!top_navigation_goes_on(id, address)) return false;
   {
     std::lock_guard hold(mutex_);
     auto found = webviews_.find(id);
@@ -202,6 +208,12 @@ bool HeadlessRuntime::navigate(std::string_view webview_label, std::string_view 
   }
   host().on_document_started(id);
   return true;
+}
+
+bool HeadlessRuntime::navigate_frame(std::string_view webview_label, std::string_view address) {
+  // A frame's navigation is never routed: the route is dropped unrun.
+  return host().on_navigation(webview_id(webview_label), address).kind !=
+         NavigationVerdict::Kind::Refuse;
 }
 
 void HeadlessRuntime::start_document(std::string_view webview_label) {

@@ -406,7 +406,7 @@ Result<void> HeadlessRuntime::navigate_webview(WebviewId id, std::string_view ad
   }
   // Like an engine: the load is decided and committed after the current message.
   post([this, id, target = std::string(address)] {
-    if (!host().on_navigation(id, target)) return;
+    if (!top_navigation_goes_on(id, target)) return;
     {
       std::lock_guard hold(mutex_);
       auto found = webviews_.find(id);

@@ -223,8 +223,11 @@ class HeadlessRuntime final : public Runtime {
   // Any request to the app scheme from the web view; nothing when it was not answered.
   std::optional<SchemeResponse> scheme_request(std::string_view webview_label,
                                                SchemeRequest request);
-  // A navigation of the page; true when it went on (then a new document starts).
+  // A navigation of the page's top document; true when it went on (then a new document starts).
+  // A routed one runs its route and is cancelled.
   bool navigate(std::string_view webview_label, std::string_view address);
+  // A navigation of one of the page's frames; true when it went on (a routed one does, unrouted).
+  bool navigate_frame(std::string_view webview_label, std::string_view address);
   // A new top document without a navigation decision (a reload).
   void start_document(std::string_view webview_label);
   bool request_new_window(std::string_view webview_label, std::string_view address);
@@ -255,6 +258,8 @@ class HeadlessRuntime final : public Runtime {
   };
 
   RuntimeHost& host() const;
+  // Asks the host about a navigation of the top document and runs a route; true when it goes on.
+  bool top_navigation_goes_on(WebviewId id, std::string_view address);
   nlohmann::json envelope(KeyChoice key) const;
   PendingCall send_command(std::string_view webview_label, std::string_view command,
                            const nlohmann::json& envelope, std::optional<std::string> origin);

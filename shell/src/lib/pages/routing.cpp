@@ -18,20 +18,24 @@ void open_in_browser(const fw::ApplicationHandle& app, const url::Url& target) {
 
 }  // namespace
 
-bool on_instance_navigation(const fw::ApplicationHandle& app, const url::Url& instance,
-                            const std::string& label, const url::Url& target) {
+fw::NavigationDecision on_instance_navigation(const fw::ApplicationHandle& app,
+                                              const url::Url& instance, const std::string& label,
+                                              const url::Url& target) {
   // 1. Marked by the link-click script: a viewer window, whatever site it names.
   if (auto viewer = viewer_target(target)) {
-    open_viewer_window(app, std::move(*viewer));
-    return false;
+    return fw::NavigationDecision::cancel(
+        [app = fw::clone_app_handle(app), viewer = std::move(*viewer)] {
+          open_viewer_window(app, viewer);
+        });
   }
   // 2. The sign-in start is handed to the system browser.
   if (is_login_start(instance, target)) {
-    start_login_handoff(app, label, target);
-    return false;
+    return fw::NavigationDecision::cancel([app = fw::clone_app_handle(app), label, target] {
+      start_login_handoff(app, label, target);
+    });
   }
   // 3.
-  return true;
+  return fw::NavigationDecision::proceed();
 }
 
 fw::NewWindowResponse on_instance_new_window(const fw::ApplicationHandle& app,

@@ -18,11 +18,14 @@
 
 namespace brindlemoor {
 
-// The navigation handler of the instance web view `label` showing the site `instance`. False
-// cancels the navigation: a marked address went to a viewer window (without the marker), or the
-// sign-in start went to the system browser. True lets every other navigation go on.
-bool on_instance_navigation(const fw::ApplicationHandle& app, const url::Url& instance,
-                            const std::string& label, const url::Url& target);
+// The navigation handler of the instance web view `label` showing the site `instance`. It cancels
+// a marked navigation, to open its address (without the marker) in a viewer window instead, and
+// the sign-in start, to hand it to the system browser instead; every other navigation goes on.
+// It acts in neither case itself: the framework runs what it does instead for a navigation of the
+// top document only (a frame's navigation goes on, unrouted).
+fw::NavigationDecision on_instance_navigation(const fw::ApplicationHandle& app,
+                                              const url::Url& instance, const std::string& label,
+                                              const url::Url& target);
 
 // The new-window handler of an instance web view: a target of the instance's own site (same host
 // and effective port) opens as it came in a viewer window, any other in the system browser.

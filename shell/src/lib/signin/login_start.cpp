@@ -14,10 +14,14 @@ bool is_login_start(const url::Url& instance, const url::Url& target) {
   while (auto pair = pairs.next()) {
     if (pair->first == "link") return false;
   }
-  // 3. The instance's own host; two absent hosts are equal.
+  // 3. The instance's own scheme.
+  // NOTE: a start over another scheme (plain http on an https instance) would hand the nonce and
+  // the listener's port to the browser, and the magic link back, in clear text: it is a plain
+  // navigation.
+  if (instance.scheme() != target.scheme()) return false;
+  // 4. The instance's own host; two absent hosts are equal.
   if (url::url_host_text(instance) != url::url_host_text(target)) return false;
-  // 4. The stored ports, without filling in a default: the scheme is not compared, so
-  //    http://h/ matches https://h.
+  // 5. The stored ports, without filling in a default (the parser drops the scheme's own).
   return instance.port() == target.port();
 }
 

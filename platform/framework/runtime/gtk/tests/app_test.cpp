@@ -201,7 +201,8 @@ Result<void> setup(ApplicationHandle& app) {
   add_page_start_script(local, "window.__early = 'before page';");
   set_navigation_handler(local, [](const url::Url& target) {
     world().seen.add("navigation", target.href());
-    return target.path() != "/blocked.html";
+    if (target.path() != "/blocked.html") return NavigationDecision::proceed();
+    return NavigationDecision::cancel([] {});
   });
   if (auto made = add_child_webview(*window, std::move(local), {0, 0}, {400, 700}); !made) {
     return base::unexpected(made.error());

@@ -88,6 +88,7 @@ void HttpServer::serve() {
         response += name + ": " + value + "\r\n";
       }
       response += "\r\n" + page->second.body;
+      std::this_thread::sleep_for(page->second.delay);
     }
     std::size_t sent = 0;
     while (sent < response.size()) {

@@ -20,6 +20,8 @@ struct HttpPage {
   std::string content_type = "text/html; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // How long the answer takes (the server answers nothing else meanwhile).
+  std::chrono::milliseconds delay{0};
 };
 
 class HttpServer {

@@ -21,7 +21,7 @@ class ObservedHost final : public RuntimeHost {
                          std::function<void(SchemeResponse)> respond) override {
     inner_.on_scheme_request(webview, std::move(request), std::move(respond));
   }
-  bool on_navigation(WebviewId webview, std::string_view address) override {
+  NavigationVerdict on_navigation(WebviewId webview, std::string_view address) override {
     return inner_.on_navigation(webview, address);
   }
   bool on_new_window(WebviewId webview, std::string_view address) override {

@@ -65,9 +65,14 @@ void RecordingHost::on_scheme_request(WebviewId webview, SchemeRequest request,
   respond(answer);
 }
 
-bool RecordingHost::on_navigation(WebviewId webview, std::string_view address) {
+NavigationVerdict RecordingHost::on_navigation(WebviewId webview, std::string_view address) {
+  using Kind = NavigationVerdict::Kind;
   record({"navigation", webview, std::string(address)});
-  return address.find("refused") == std::string_view::npos;
+  if (address.find("refused") != std::string_view::npos) return {Kind::Refuse};
+  if (address.find("routed") == std::string_view::npos) return {Kind::Proceed};
+  return {Kind::Route, [this, webview, address = std::string(address)] {
+            record({"routed", webview, address});
+          }};
 }
 
 bool RecordingHost::on_new_window(WebviewId webview, std::string_view address) {

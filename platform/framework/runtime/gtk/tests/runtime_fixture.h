@@ -46,7 +46,9 @@ class RecordingHost : public RuntimeHost {
   void on_ready() override;
   void on_scheme_request(WebviewId webview, SchemeRequest request,
                          std::function<void(SchemeResponse)> respond) override;
-  bool on_navigation(WebviewId webview, std::string_view address) override;
+  // Refuses addresses with "refused" in them, routes those with "routed" (recorded as "routed"
+  // when the route runs), lets the rest go on.
+  NavigationVerdict on_navigation(WebviewId webview, std::string_view address) override;
   bool on_new_window(WebviewId webview, std::string_view address) override;
   DownloadDecision on_download_requested(WebviewId webview, std::string_view address,
                                          std::string proposed_destination) override;

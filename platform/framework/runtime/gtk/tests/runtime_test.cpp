@@ -1,5 +1,6 @@
 // The GTK runtime on its own, with real windows under Xvfb and a recording host.
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -134,6 +135,94 @@ TEST_F(RuntimeTest, navigation_refused_by_host_leaves_the_page_in_place) {
   EXPECT_THAT(texts(host.seen("navigation")), Contains("app://localhost/refused.html"));
   EXPECT_THAT(texts(host.seen("get")), ::testing::Not(Contains("/refused.html")));
   EXPECT_EQ(host.seen("document").size(), 1u);
+}
+
+// A routed navigation that the web process tells apart (the page sends no referrer): the top
+// document's is cancelled before any request leaves, its route runs and the page stays, without
+// an error page; a frame's of another origin goes on unrouted, and the frame loads the address.
+TEST_F(RuntimeTest, routed_navigation_runs_its_route_for_the_top_document_and_loads_in_a_frame) {
+  HttpServer server({{"/page.html", {.body = R"(<meta name="referrer" content="no-referrer">
+  <iframe id="frame"></iframe><script>
+    window.state = 'old page';
+    addEventListener('message', (event) => report(event.data));
+    report('loaded');
+  </script>)"}},
+                     {"/frame.html", {.body = R"(<script>
+    addEventListener('message', (event) => { location.href = event.data; });
+    parent.postMessage('frame ready', '*');
+  </script>)"}},
+                     {"/routed.html", {.body = R"(<script>
+    addEventListener('message', (event) => { location.href = event.data; });
+    parent.postMessage('frame loaded ' + location.search, '*');
+  </script>)"}},
+                     {"/report", {.content_type = "text/plain"}}});
+  std::string frame_origin = server.origin();
+  frame_origin.replace(frame_origin.find("127.0.0.1"), 9, "localhost");
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/page.html", false);
+  ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));
+  auto run = [&](const std::string& script) {
+    on_loop([&] { return runtime->eval_script(view, script).has_value(); });
+  };
+  run("document.getElementById('frame').src = '" + frame_origin + "/frame.html'");
+  ASSERT_TRUE(server.wait_for_request("GET /report?frame%20ready", 20s));
+
+  // The frame, twice; each navigation goes on in the frame.
+  for (int i = 0; i < 2; ++i) {
+    run("frames[0].postMessage('" + frame_origin + "/routed.html?n=" + std::to_string(i) +
+        "', '*')");
+    ASSERT_TRUE(
+        server.wait_for_request("GET /report?frame%20loaded%20%3Fn%3D" + std::to_string(i), 20s));
+  }
+  EXPECT_TRUE(host.seen("routed").empty());
+
+  // The top document.
+  run("location.href = '/routed.html?top'");
+  ASSERT_TRUE(host.wait_for("routed"));
+  EXPECT_EQ(host.seen("routed")[0].text, server.origin() + "/routed.html?top");
+  EXPECT_EQ(host.seen("routed")[0].id, view);
+  run("setTimeout(() => report(state + ' at ' + location.pathname), 300)");
+  ASSERT_TRUE(server.wait_for_request("GET /report?old%20page%20at%20%2Fpage.html", 20s));
+  EXPECT_FALSE(server.wait_for_request("GET /routed.html?top", 0s));
+  EXPECT_EQ(host.seen("routed").size(), 1u);
+  for (const Seen& navigation : host.seen("navigation")) {
+    EXPECT_THAT(navigation.text, ::testing::Not(HasSubstr("fw-routed")));
+  }
+}
+
+// The application's own pages carry no fetch metadata; the web process tells their top document's
+// navigation by the address its top document loads.
+TEST_F(RuntimeTest, routed_navigation_of_an_app_page_is_told_apart_too) {
+  host.pages["/index.html"] = R"(<meta name="referrer" content="no-referrer">
+    <iframe src="app://localhost/frame.html"></iframe><script>
+    window.state = 'old page';
+    addEventListener('message', (event) => report(event.data));
+  </script>)";
+  host.pages["/frame.html"] = R"(<script>
+    if (location.pathname === '/frame.html') location.href = '/routed.html?frame';
+    else parent.postMessage('frame at ' + location.search, '*');
+  </script>)";
+  host.pages["/routed.html"] = host.pages["/frame.html"];
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  EXPECT_EQ(host.seen("report")[0].text, "frame at ?frame");
+  EXPECT_TRUE(host.seen("routed").empty());
+  on_loop([&] {
+    return runtime
+        ->eval_script(view, "setTimeout(() => { location.href = '/routed.html?top'; }, 0)")
+        .has_value();
+  });
+  ASSERT_TRUE(host.wait_for("routed"));
+  EXPECT_EQ(host.seen("routed")[0].text, "app://localhost/routed.html?top");
+  on_loop([&] {
+    return runtime->eval_script(view, "setTimeout(() => report(state), 300)").has_value();
+  });
+  ASSERT_TRUE(host.wait_for("report", 2));
+  EXPECT_EQ(host.seen("report")[1].text, "old page");
+  // The frame's load only.
+  auto loads = texts(host.seen("get"));
+  EXPECT_EQ(std::count(loads.begin(), loads.end(), "/routed.html"), 1);
 }
 
 TEST_F(RuntimeTest, window_open_and_target_link_each_reach_new_window_handler_once) {

@@ -15,4 +15,16 @@ inline constexpr std::string_view kExtensionFile = "libfw-web-process.so";
 // Every address of the application's own pages starts so.
 inline constexpr std::string_view kLocalPrefix = "app://localhost/";
 
+// Routing a navigation when it is the top document's (see top_level_routes.h of the runtime):
+// the web view asks the page to hold the navigation to an address (one string; the page answers
+// once it holds it), and the page reports on the request of a held navigation (the address and
+// whether it was the top document's, "(sb)").
+inline constexpr const char* kHoldRouteMessage = "fw-hold-route";
+inline constexpr const char* kRoutedMessage = "fw-routed";
+// What a held top document's request is turned into: an address that nothing serves, so that the
+// navigation fails at once, before anything leaves the process, and the page stays.
+inline constexpr std::string_view kRoutedAddress = "fw-routed:top-document";
+// The most navigations either side holds for one page; beyond it the oldest goes.
+inline constexpr std::size_t kRouteLimit = 256;
+
 }  // namespace fw::gtk::web_process

@@ -46,12 +46,15 @@ constexpr const char* kMainTitle = "Instanzen";
 
 // Links stand at fixed places of the page so that a pointer can click them: the first at
 // y 10 to 50, the next 50 lower, and so on; the frame's link at y 260 to 300; below the frame the
-// plain links without a target and the SVG link, again 50 apart from y 340 on.
+// plain links without a target and the SVG link, again 50 apart from y 340 on. Frames of another
+// origin (the same server under "localhost") that addFrame opens stand at y 500 to 580, the last
+// one on top, its link (when it shows the cross-origin frame page) at y 510 to 550.
 constexpr const char* kInstancePage = R"(<!doctype html><title>instance</title>
 <style>
   body { margin: 0 }
   .spot { position: fixed; left: 10px; width: 300px; height: 40px; display: block }
   iframe { position: fixed; left: 10px; top: 250px; width: 400px; height: 80px; border: 0 }
+  iframe.cross { top: 500px; background: white }
 </style>
 <a class="spot" id="same" style="top: 10px" href="/viewer.html?q=1" target="_blank">same</a>
 <a class="spot" id="caps" style="top: 60px" href="/viewer.html?app_window=0" target="_BLANK">
@@ -72,6 +75,39 @@ constexpr const char* kInstancePage = R"(<!doctype html><title>instance</title>
     log('clicked ' + (link ? link.id : '-') + ' prevented ' + e.defaultPrevented);
   });
   window.addEventListener('load', () => log('instance loaded ' + location.search));
+  window.addFrame = (path) => {
+    const frame = document.createElement('iframe');
+    frame.className = 'cross';
+    frame.src = location.origin.replace('127.0.0.1', 'localhost') + path;
+    document.body.append(frame);
+  };
+  // The last frame navigates itself to the address (or opens a frame of its own there, when the
+  // message is {nest: address}).
+  window.frameGoes = (message) => {
+    const frames = document.querySelectorAll('iframe.cross');
+    frames[frames.length - 1].contentWindow.postMessage(message, '*');
+  };
+</script>)";
+
+// A third party's frame: a link of its own site that asks for a new tab (the link-click script
+// marks it in the frame too), and it goes wherever its parent's message says.
+constexpr const char* kCrossFramePage = R"(<!doctype html><title>cross</title>
+<style>body { margin: 0 }</style>
+<a id="cross" style="position: fixed; left: 0; top: 10px; width: 300px; height: 40px;
+   display: block" href="/viewer.html?from=cross" target="_blank">cross</a>
+<script>
+  // An address to go to, or {nest: address} for a frame of its own there.
+  addEventListener('message', (event) => {
+    if (!event.data.nest) {
+      location.href = event.data;
+      return;
+    }
+    const frame = document.createElement('iframe');
+    frame.src = event.data.nest;
+    document.body.append(frame);
+  });
+  window.addEventListener('load', () => fetch('/log?' + encodeURIComponent(
+      'cross frame loaded')));
 </script>)";
 
 constexpr const char* kFramePage = R"(<!doctype html><title>frame</title>
@@ -202,6 +238,17 @@ TEST(PagesGtk, plain_click_on_same_origin_blank_link_opens_a_viewer_for_the_unma
   }
 }
 
+// The engine would abort the page's running requests had the marked navigation been let go.
+TEST(PagesGtk, marked_click_keeps_the_requests_the_page_is_running) {
+  wait_until_instance_loaded();
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), R"(
+    fetch('/slow').then((r) => r.text()).then((t) => log('slow ' + t), () => log('slow failed'));)"));
+  ASSERT_TRUE(world().server->wait_for_request("GET /slow", 20s));
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 30));
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?q=1");
+  EXPECT_EQ(wait_for_log("slow "), "slow answered");
+}
+
 TEST(PagesGtk, ctrl_click_leaves_the_link_to_the_new_window_handler) {
   wait_until_instance_loaded();
   std::string viewer = next_viewer_label();
@@ -295,20 +342,100 @@ TEST(PagesGtk, blank_link_to_another_origin_goes_to_the_browser) {
   EXPECT_EQ(app_state(*world().app).viewer_counter.load(), 0u);
 }
 
-TEST(PagesGtk, link_in_a_same_origin_frame_opens_a_viewer_and_the_frame_stays) {
+// Nothing a frame navigates to opens a window or starts a sign-in: the frame loads it.
+void expect_nothing_routed() {
+  EXPECT_EQ(app_state(*world().app).viewer_counter.load(), 0u);
+  EXPECT_FALSE(window_exists("viewer-0"));
+  EXPECT_THAT(opened(), IsEmpty());
+}
+
+TEST(PagesGtk, link_in_a_same_origin_frame_navigates_that_frame_and_opens_nothing) {
   wait_until_instance_loaded();
-  std::string viewer = next_viewer_label();
   ASSERT_TRUE(click_in_window(kMainTitle, 50, 280));
-  // The engine asks the navigation handler about frames too: the frame's marked navigation
-  // becomes a viewer window like the top document's.
-  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?from=frame");
+  // The frame's own location, marker and all.
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?from=frame&app_window=1");
   EXPECT_EQ(wait_for_log("frame clicked"), "frame clicked prevented true");
-  EXPECT_TRUE(window_exists(viewer));
-  // A frame that had navigated would have said so by now.
-  ASSERT_TRUE(fw::eval_script(webview("inst-t"), "log('settled')"));
+  expect_nothing_routed();
+  EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
+}
+
+TEST(PagesGtk, frame_of_another_site_routes_nothing_by_its_address_or_a_click) {
+  wait_until_instance_loaded();
+  fw::WebviewRef instance = webview("inst-t");
+  // A frame of the third party's own whose address carries the marker.
+  ASSERT_TRUE(fw::eval_script(instance, "addFrame('/cross-frame.html')"));
+  ASSERT_TRUE(wait_for_log("cross frame loaded"));
+  ASSERT_TRUE(fw::eval_script(instance, "frameGoes({nest: '/viewer.html?from=src&app_window=1'})"));
+  EXPECT_EQ(wait_for_log("viewer loaded ?from=src"), "viewer loaded ?from=src&app_window=1");
+  // A frame that sends itself, without a click, to the instance's sign-in start and ten times
+  // to marked addresses.
+  std::string start = world().server->origin() + "/api/auth/google/start.php?from=frame";
+  ASSERT_TRUE(fw::eval_script(instance, "frameGoes('" + start + "')"));
+  EXPECT_TRUE(world().server->wait_for_request("GET /api/auth/google/start.php?from=frame", 20s));
+  for (std::size_t i = 0; i < 10; ++i) {
+    ASSERT_TRUE(fw::eval_script(instance, "addFrame('/cross-frame.html')"));
+    ASSERT_TRUE(eventually([&] { return logs("cross frame loaded").size() == i + 2; }));
+    std::string marked = "/viewer.html?n=" + std::to_string(i) + "&app_window=1";
+    ASSERT_TRUE(fw::eval_script(instance, "frameGoes('" + marked + "')"));
+  }
+  EXPECT_TRUE(eventually([] { return logs("viewer loaded ?n=").size() == 10; }));
+  // A click on the frame's own marked link.
+  ASSERT_TRUE(fw::eval_script(instance, "addFrame('/cross-frame.html')"));
+  ASSERT_TRUE(eventually([] { return logs("cross frame loaded").size() == 12; }));
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 530));
+  EXPECT_EQ(wait_for_log("viewer loaded ?from=cross"), "viewer loaded ?from=cross&app_window=1");
+  expect_nothing_routed();
+  EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
+}
+
+TEST(PagesGtk, top_document_navigations_to_the_same_addresses_are_still_routed) {
+  wait_until_instance_loaded();
+  fw::WebviewRef instance = webview("inst-t");
+  ASSERT_TRUE(fw::eval_script(instance, "location.href = '/viewer.html?from=top&app_window=1'"));
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?from=top");
+  EXPECT_TRUE(window_exists("viewer-0"));
+  // A marked address of another site, though the engine may take it to another web process.
+  std::string other_site = world().server->origin();
+  other_site.replace(other_site.find("127.0.0.1"), 9, "localhost");
+  ASSERT_TRUE(fw::eval_script(
+      instance, "location.href = '" + other_site + "/viewer.html?from=site&app_window=1'"));
+  EXPECT_EQ(wait_for_log("viewer loaded ?from=site"), "viewer loaded ?from=site");
+  EXPECT_TRUE(window_exists("viewer-1"));
+  ASSERT_TRUE(fw::eval_script(instance, "location.href = '/api/auth/google/start.php?from=top'"));
+  ASSERT_TRUE(eventually([] { return !opened().empty(); }));
+  EXPECT_THAT(opened(),
+              ElementsAre(::testing::StartsWith(world().server->origin() +
+                                                "/api/auth/google/start.php?from=top&app_port=")));
+  // Neither left the instance's page, and neither address reached the server.
+  ASSERT_TRUE(fw::eval_script(instance, "log('settled')"));
   ASSERT_TRUE(wait_for_log("settled"));
-  EXPECT_THAT(logs("frame loaded"), ElementsAre("frame loaded "));
-  EXPECT_THAT(logs("viewer loaded"), ElementsAre("viewer loaded ?from=frame"));
+  EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
+  EXPECT_FALSE(world().server->wait_for_request("GET /viewer.html?from=top&app_window=1", 0s));
+  EXPECT_FALSE(world().server->wait_for_request("GET /api/auth/google/start.php?from=top", 0s));
+}
+
+// On an instance of the secure scheme, the sign-in start under the plain scheme is a plain
+// navigation: the nonce and the listener's port would travel in clear text.
+TEST(PagesGtk, plain_sign_in_start_on_a_secure_instance_goes_on_as_a_plain_navigation) {
+  wait_until_instance_loaded();
+  // The secure instance on the test server's host and port (whose page, spoken to in TLS, fails).
+  std::string plain = world().server->origin();
+  std::string secure = "https" + plain.substr(4);
+  auto window = fw::window_by_label(*world().app, "main");
+  ASSERT_TRUE(window);
+  auto made = fw::add_child_webview(
+      *window,
+      instance_webview_builder(*world().app, url::url_parse(secure + "/").value(), "inst-s"),
+      {0, 0}, {10, 10});
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(fw::navigate_webview(
+      *made, url::url_parse(plain + "/api/auth/google/start.php?from=plain").value()));
+  EXPECT_TRUE(world().server->wait_for_request("GET /api/auth/google/start.php?from=plain", 20s));
+  ASSERT_TRUE(fw::navigate_webview(
+      *made, url::url_parse(secure + "/api/auth/google/start.php?from=secure").value()));
+  ASSERT_TRUE(eventually([] { return !opened().empty(); }));
+  EXPECT_THAT(opened(), ElementsAre(::testing::StartsWith(
+                            secure + "/api/auth/google/start.php?from=secure&app_port=")));
 }
 
 TEST(PagesGtk, footer_gets_version_and_platform_once_per_document) {
@@ -448,9 +575,11 @@ int main(int argc, char** argv) {
   std::map<std::string, HttpPage> pages{
       {"/", {.body = kInstancePage}},
       {"/frame.html", {.body = kFramePage}},
+      {"/cross-frame.html", {.body = kCrossFramePage}},
       {"/viewer.html", {.body = kViewerPage}},
       {"/footers.html", {.body = kFooterPages}},
       {"/log", {.content_type = "text/plain", .body = ""}},
+      {"/slow", {.content_type = "text/plain", .body = "answered", .delay = 1s}},
       {"/file.txt",
        {.content_type = "text/plain",
         .body = "saved bytes\n",

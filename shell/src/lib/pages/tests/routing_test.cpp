@@ -106,6 +106,18 @@ TEST_F(RoutingTest, instance_navigations_go_on_unless_marked_or_the_sign_in_star
   }
 }
 
+TEST_F(RoutingTest, frame_navigations_go_on_and_open_nothing) {
+  for (const char* address :
+       {"https://h.example/p?app_window=1", "https://ad.example/x?app_window=1",
+        "https://h.example/api/auth/google/start.php?r=x"}) {
+    Outcome outcome = play([&] { return engine().navigate_frame("inst-a", address); });
+    EXPECT_TRUE(outcome.went_on) << address;
+    EXPECT_THAT(outcome.new_windows, IsEmpty()) << address;
+    EXPECT_THAT(outcome.opened, IsEmpty()) << address;
+  }
+  EXPECT_EQ(engine().webview("inst-a")->current_url, test_support::kInstanceAddress);
+}
+
 TEST_F(RoutingTest, instance_new_windows_are_denied_and_open_as_viewer_or_in_the_browser) {
   struct Row {
     const char* name;

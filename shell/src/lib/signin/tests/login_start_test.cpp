@@ -40,8 +40,12 @@ TEST(LoginStartTest, only_the_start_page_of_the_instance_host_and_port_without_l
       // The host.
       {"other_host", "https://h", "https://other/api/auth/google/start.php", false},
       {"instance_host_in_capitals", "https://H", "https://h/api/auth/google/start.php", true},
-      // The scheme is not compared, the stored ports are.
-      {"plain_scheme_on_secure_instance", "https://h", "http://h/api/auth/google/start.php", true},
+      // The scheme and the stored ports.
+      {"plain_scheme_on_secure_instance", "https://h", "http://h/api/auth/google/start.php", false},
+      {"secure_scheme_on_plain_instance", "http://127.0.0.1:8080",
+       "https://127.0.0.1:8080/api/auth/google/start.php", false},
+      {"plain_instance_on_the_loopback", "http://127.0.0.1:8080",
+       "http://127.0.0.1:8080/api/auth/google/start.php", true},
       {"default_port_written_out", "https://h", "https://h:443/api/auth/google/start.php", true},
       {"other_port", "https://h", "https://h:8443/api/auth/google/start.php", false},
       {"same_other_port", "https://h:8443", "https://h:8443/api/auth/google/start.php", true},

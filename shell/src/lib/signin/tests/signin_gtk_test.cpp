@@ -101,9 +101,9 @@ fw::Result<void> setup(fw::ApplicationHandle& app) {
       fw::WebviewUrl::external(url::url_parse(world().site->origin() + "/index.html").value()));
   // The instance views' routing of a sign-in start, as the program installs it.
   fw::set_navigation_handler(builder, [app, instance](const url::Url& target) {
-    if (!is_login_start(instance, target)) return true;
-    start_login_handoff(app, "inst-a", target);
-    return false;
+    if (!is_login_start(instance, target)) return fw::NavigationDecision::proceed();
+    return fw::NavigationDecision::cancel(
+        [app, target] { start_login_handoff(app, "inst-a", target); });
   });
   if (auto made = fw::add_child_webview(*window, std::move(builder), {0, 0}, {800, 600}); !made) {
     return base::unexpected(made.error());
