@@ -2,8 +2,9 @@
  * window with two WebKit web views in one web context, a 68-px rail and the site beside it, each
  * loading its address, with persistent data and cache folders as the program has. Nothing else.
  *
- * Usage: bare_window RAIL_URL SITE_URL DATA_FOLDER [never]
- *   never  compositing policy "never", as the program sets it on a machine without a render node
+ * Usage: bare_window RAIL_URL SITE_URL DATA_FOLDER [never] [sandbox]
+ *   never    compositing policy "never", as the program sets it on a machine without a render node
+ *   sandbox  the engine's web-process sandbox, as the program runs it where it can start
  * Stays open until it is ended; exits 2 when a page fails to load. */
 
 #include <gtk/gtk.h>
@@ -33,16 +34,22 @@ static GtkWidget* web_view(WebKitWebContext* context, const char* uri, gboolean 
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: bare_window RAIL_URL SITE_URL DATA_FOLDER [never]\n");
+    fprintf(stderr, "usage: bare_window RAIL_URL SITE_URL DATA_FOLDER [never] [sandbox]\n");
     return 2;
   }
-  gboolean never = argc > 4 && strcmp(argv[4], "never") == 0;
+  gboolean never = FALSE;
+  gboolean sandbox = FALSE;
+  for (int i = 4; i < argc; ++i) {
+    never = never || strcmp(argv[i], "never") == 0;
+    sandbox = sandbox || strcmp(argv[i], "sandbox") == 0;
+  }
   gtk_init(NULL, NULL);
   gchar* data = g_build_filename(argv[3], "data", NULL);
   gchar* cache = g_build_filename(argv[3], "cache", NULL);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data, "base-cache-directory", cache, NULL);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  webkit_web_context_set_sandbox_enabled(context, sandbox);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare window");

@@ -1,7 +1,11 @@
 """The program side by side with a bare window holding two web views (bare_window.c), in one run.
 
-Usage: side_by_side.py PROGRAM BARE_WINDOW [--runs N] [--idle S] [--results FOLDER]
+Usage: side_by_side.py PROGRAM BARE_WINDOW [--runs N] [--idle S] [--results FOLDER] [--unsandboxed]
 (side_by_side.sh builds both and runs this under a network namespace with only loopback.)
+
+The bare window runs the engine as the program does on this machine: the same compositing choice
+and, when the program's web processes run in the engine's sandbox, the sandbox too (the program's
+warm-up run tells). --unsandboxed adds a third contender, the bare window without the sandbox.
 
 One Xvfb, one session bus and one local site (beacon_site.py) serve every run. After one uncounted
 warm-up of each, the contenders take turns: program, bare, program, bare, … Every run starts from
@@ -176,11 +180,13 @@ class Bench:
     def __init__(self, args, scratch, site, beacons):
         self.args, self.scratch, self.site, self.beacons = args, scratch, site, beacons
         self.never = not has_usable_render_node() or os.environ.get("WEBKIT_DISABLE_COMPOSITING_MODE", "0") != "0"
+        self.sandbox = False  # set from the program's warm-up run
 
     def command(self, contender, profile):
-        if contender == "bare":
+        if contender.startswith("bare"):
             command = [self.args.bare, f"{self.site}/rail.html", f"{self.site}/index.html", profile]
-            return command + (["never"] if self.never else []), {}
+            command += ["never"] if self.never else []
+            return command + (["sandbox"] if self.sandbox and contender == "bare" else []), {}
         config = os.path.join(profile, "config")
         os.makedirs(config)
         with open(os.path.join(config, "instances.json"), "w") as store:
@@ -296,25 +302,29 @@ def median_of(rows, key):
     return statistics.median(values) if values else float("nan")
 
 
-def report(rows, load_before, load_after, never):
-    print(f"compositing: {'never (no usable render node)' if never else 'the engine default'}")
+def report(rows, load_before, load_after, bench):
+    print(f"compositing: {'never (no usable render node)' if bench.never else 'the engine default'}; "
+          f"web-process sandbox: {'on' if bench.sandbox else 'off'} (the bare window as the program)")
     print(f"load average (1, 5, 15 min) before: {load_before}, after: {load_after}")
     print(f"other programs' engine processes during the runs: median {median_of(rows, 'others_engine_processes'):.0f}")
-    print(f"{'contender':10} {'runs':>4} {'loaded ms':>10} {'min':>7} {'max':>7} {'Pss MiB':>8} {'anon MiB':>8} "
+    print(f"{'contender':16} {'runs':>4} {'loaded ms':>10} {'min':>7} {'max':>7} {'Pss MiB':>8} {'anon MiB':>8} "
           f"{'Pss@load':>8} {'CPU ms to load':>14} {'CPU % after':>11}")
-    for name in ("program", "bare"):
+    for name in dict.fromkeys(row["contender"] for row in rows):
         mine = [row for row in rows if row["contender"] == name]
         loaded = [row["loaded_ms"] for row in mine if row["loaded_ms"] is not None]
-        print(f"{name:10} {len(loaded):>4} {median_of(mine, 'loaded_ms'):>10.0f} {min(loaded, default=0):>7.0f} "
+        print(f"{name:16} {len(loaded):>4} {median_of(mine, 'loaded_ms'):>10.0f} {min(loaded, default=0):>7.0f} "
               f"{max(loaded, default=0):>7.0f} {median_of(mine, 'pss_mib'):>8.1f} {median_of(mine, 'anon_mib'):>8.1f} "
               f"{median_of(mine, 'pss_mib_at_load'):>8.1f} {median_of(mine, 'cpu_ms_to_load'):>14.0f} "
               f"{median_of(mine, 'cpu_pct'):>11.1f}")
     program = [row for row in rows if row["contender"] == "program"]
-    bare = [row for row in rows if row["contender"] == "bare"]
-    for key, label in (("loaded_ms", "time"), ("pss_mib", "memory (Pss)"), ("anon_mib", "memory (anonymous Pss)")):
-        turns = [p[key] / b[key] for p, b in zip(program, bare) if p.get(key) and b.get(key)]
-        print(f"program / bare, {label}: {median_of(program, key) / median_of(bare, key):.3f} as a ratio of the medians, "
-              f"{statistics.median(turns) if turns else float('nan'):.3f} as the median of the per-turn ratios")
+    for name in ("bare", "bare-unsandboxed"):
+        bare = [row for row in rows if row["contender"] == name]
+        for key, label in (("loaded_ms", "time"), ("pss_mib", "memory (Pss)"), ("anon_mib", "memory (anonymous Pss)")):
+            turns = [p[key] / b[key] for p, b in zip(program, bare) if p.get(key) and b.get(key)]
+            if not turns:
+                continue
+            print(f"program / {name}, {label}: {median_of(program, key) / median_of(bare, key):.3f} as a ratio of the "
+                  f"medians, {statistics.median(turns):.3f} as the median of the per-turn ratios")
     seconds = [row for row in program if "second_start_ms" in row]
     codes = sorted({row["second_start_exit"] for row in seconds})
     print(f"second start while the program runs: median {median_of(seconds, 'second_start_ms'):.0f} ms to its exit, "
@@ -328,6 +338,7 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--results", default=None)
+    parser.add_argument("--unsandboxed", action="store_true")
     args = parser.parse_args()
     args.results = args.results or os.path.join(os.path.dirname(os.path.abspath(args.program)), "..", "bench",
                                                 "side-by-side", time.strftime("%Y%m%d-%H%M%S"))
@@ -341,12 +352,15 @@ def main():
     load_before = " ".join(open("/proc/loadavg").read().split()[:3])
     rows = []
     try:
-        for contender in ("program", "bare"):
+        contenders = ["program", "bare"] + (["bare-unsandboxed"] if args.unsandboxed else [])
+        for contender in contenders:
             warm = bench.run(contender, 2, f"warm-up-{contender}.log")
             print("warm-up", contender, warm["loaded_ms"], flush=True)
+            if contender == "program":
+                bench.sandbox = "bwrap" in warm["processes"]
         with open(os.path.join(args.results, "runs.jsonl"), "w") as out:
             for turn in range(args.runs):
-                for contender in ("program", "bare"):
+                for contender in contenders:
                     row = bench.run(contender, args.idle, f"run{turn}-{contender}.log")
                     row["turn"] = turn
                     out.write(json.dumps(row) + "\n")
@@ -357,7 +371,7 @@ def main():
     finally:
         stop_environment(processes)
         shutil.rmtree(scratch, ignore_errors=True)
-    report(rows, load_before, " ".join(open("/proc/loadavg").read().split()[:3]), bench.never)
+    report(rows, load_before, " ".join(open("/proc/loadavg").read().split()[:3]), bench)
     print("runs in", os.path.normpath(args.results))
 
 

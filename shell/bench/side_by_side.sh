@@ -4,12 +4,13 @@
 # ratios of both to the bare window's. Builds the program in Release and the bare window, then runs
 # the contenders in turns under an Xvfb and a session bus of their own, in a network namespace with
 # only loopback where the system allows one (as root).
-# Usage: shell/bench/side_by_side.sh [runs] [idle seconds]   (defaults 7 and 10)
+# Usage: shell/bench/side_by_side.sh [runs] [idle seconds] [--unsandboxed]   (defaults 7 and 10)
 set -euo pipefail
 # shellcheck source=shell/bench/lib.sh
 source "$(dirname "$0")/lib.sh"
 runs=${1:-7}
 idle=${2:-10}
+extra=("${@:3}")
 
 "$root/scripts/install-deps.sh" test
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBM_BUILD_TESTS=OFF >/dev/null
@@ -20,7 +21,8 @@ cc -O2 -Wall -Wextra -Werror -o "$build/bench/bare_window" "$root/shell/bench/ba
   $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 
 command=(python3 "$root/shell/bench/side_by_side.py" "$program" "$build/bench/bare_window"
-  --runs "$runs" --idle "$idle" --results "$build/bench/side-by-side/$(date +%Y%m%d-%H%M%S)")
+  --runs "$runs" --idle "$idle" --results "$build/bench/side-by-side/$(date +%Y%m%d-%H%M%S)"
+  "${extra[@]}")
 if unshare -n true 2>/dev/null; then
   exec unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${command[@]}"
 fi
