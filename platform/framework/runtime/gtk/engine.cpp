@@ -120,7 +120,8 @@ struct PendingRequest {
 }  // namespace
 
 Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& context,
-                                           const std::string& extension_folder) {
+                                           const std::string& extension_folder,
+                                           SandboxCheck& sandbox) {
   if (context.config.identifier.empty()) {
     return base::unexpected(Error{ErrorKind::Refused, "the application has no identifier"});
   }
@@ -138,7 +139,7 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   webkit_web_context_set_web_extensions_directory(web_context, extension_folder.c_str());
   // The web processes run remote pages: sandboxed wherever the sandbox can start, and where it
   // cannot, with one line that says so rather than an engine that ends the program.
-  std::optional<std::string> no_sandbox = sandbox_failure();
+  std::optional<std::string> no_sandbox = sandbox.failure();
   if (no_sandbox) {
     std::string product =
         context.config.product_name.empty() ? "" : context.config.product_name + ": ";

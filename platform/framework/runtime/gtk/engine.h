@@ -6,17 +6,19 @@
 
 #include "platform/framework/runtime/gtk/compositing.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+#include "platform/framework/runtime/gtk/sandbox.h"
 
 namespace fw::gtk {
 
 // The application's web context: persistent data and cache under the application's data folder,
 // the web-process extension of `extension_folder` loaded into every web process, the engine's
-// sandbox on (else a line on standard error says why not), the `app` scheme registered (secure,
-// CORS-enabled) and served by the host, downloads watched. Error (Refused) when the data folder
-// cannot be named.
+// sandbox on where `sandbox` found that it can start (else a line on standard error says why not;
+// waits for the check), the `app` scheme registered (secure, CORS-enabled) and served by the
+// host, downloads watched. Error (Refused) when the data folder cannot be named.
 [[nodiscard]] Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime,
                                                          const Context& context,
-                                                         const std::string& extension_folder);
+                                                         const std::string& extension_folder,
+                                                         SandboxCheck& sandbox);
 
 // Settings shared by every web view: compositing as chosen (compositing.h), no developer extras.
 WebKitSettings* make_web_settings(Compositing compositing);

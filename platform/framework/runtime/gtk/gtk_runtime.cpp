@@ -6,6 +6,7 @@
 #include "platform/base/panic.h"
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+#include "platform/framework/runtime/gtk/sandbox.h"
 #include "platform/framework/runtime/gtk/web_process_folder.h"
 
 namespace fw {
@@ -62,6 +63,8 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   // Looked for first: an installation that lacks it says so even where no display is open.
   auto extension_folder = web_process_folder();
   if (!extension_folder) return base::unexpected(std::move(extension_folder).error());
+  // Started first: the check runs while the display is opened and the session claimed.
+  SandboxCheck sandbox;
   if (!gtk_init_check(nullptr, nullptr)) {
     return base::unexpected(Error{ErrorKind::Refused, "cannot open the display"});
   }
@@ -69,7 +72,7 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   // A copy that hands over in `run` needs no engine.
   if (claim_->held_elsewhere()) return {};
   claim_->on_later_start([this] { bring_first_window_forward(); });
-  auto made = make_web_context(*this, context, *extension_folder);
+  auto made = make_web_context(*this, context, *extension_folder, sandbox);
   if (!made) return base::unexpected(std::move(made).error());
   web_context_ = *made;
   settings_ = make_web_settings(

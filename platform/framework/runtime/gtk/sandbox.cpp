@@ -1,5 +1,7 @@
 #include "platform/framework/runtime/gtk/sandbox.h"
 
+#include <utility>
+
 #include <glib.h>
 
 namespace fw::gtk {
@@ -44,10 +46,9 @@ std::optional<std::string> session_bus_failure() {
   return failure;
 }
 
-}  // namespace
-
-std::optional<std::string> sandbox_failure() {
-  if (auto bus = session_bus_failure()) return bus;
+// Runs bubblewrap as the engine would, with `environment` (which it frees), and waits for it.
+// Reads nothing of the process's environment: the display's opening may change it meanwhile.
+std::optional<std::string> run_bubblewrap(gchar** environment) {
   const char* argv[] = {kBubblewrap,
                         "--ro-bind",
                         "/",
@@ -66,8 +67,10 @@ std::optional<std::string> sandbox_failure() {
   gchar* errors = nullptr;
   gint status = 0;
   GError* error = nullptr;
-  bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
-                          nullptr, nullptr, nullptr, &errors, &status, &error);
+  bool ran =
+      g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_STDOUT_TO_DEV_NULL,
+                   nullptr, nullptr, nullptr, &errors, &status, &error);
+  g_strfreev(environment);
   std::optional<std::string> failure;
   if (!ran) {
     failure = first_line(error->message);
@@ -77,6 +80,32 @@ std::optional<std::string> sandbox_failure() {
   g_clear_error(&error);
   g_free(errors);
   return failure;
+}
+
+}  // namespace
+
+SandboxCheck::SandboxCheck() {
+  outcome_ = session_bus_failure();
+  if (outcome_) return;
+  gchar** environment = g_get_environ();
+  auto thread = base::spawn_thread(base::ThreadOptions{.name = "sandbox check"},
+                                   [environment] { return run_bubblewrap(environment); });
+  if (thread) {
+    thread_.emplace(std::move(thread).value());
+  } else {
+    outcome_ = run_bubblewrap(environment);  // without a thread, on this one
+  }
+}
+
+SandboxCheck::~SandboxCheck() { (void)failure(); }
+
+std::optional<std::string> SandboxCheck::failure() {
+  if (thread_) {
+    auto joined = thread_->join();
+    outcome_ = joined ? std::move(joined).value() : "the check panicked";
+    thread_.reset();
+  }
+  return outcome_;
 }
 
 }  // namespace fw::gtk
