@@ -12,6 +12,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   endif()
 endif()
 
+# Hardened as Debian builds are, every build but the fuzz targets' (which libFuzzer instruments
+# itself): stack protector, stack clash protection, fortified C library calls (where the optimiser
+# runs, which they need), full RELRO with every symbol bound at start, position-independent
+# executables.
+if(NOT BM_FUZZ)
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection
+                      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>"
+                      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
+  add_link_options(-Wl,-z,relro,-z,now)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+endif()
+
 if(BM_SANITIZE)
   # Every fault stops the program, but the vptr check may be suppressed (scripts/ubsan.supp):
   # suppressions apply only to faults the program could recover from.

@@ -9,11 +9,13 @@ build_packages=(
   libbrotli-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libidn2-dev
   libunistring-dev
 )
+# What the engine runs its web processes in (its sandbox) when the program runs.
+runtime_packages=(bubblewrap xdg-dbus-proxy)
 # The Debian package: dpkg-shlibdeps finds the run-time dependencies, appstreamcli checks the
 # software-centre metainfo.
 package_packages=(dpkg-dev file appstream)
 test_packages=(
-  "${package_packages[@]}"
+  "${package_packages[@]}" "${runtime_packages[@]}" binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libx11-dev libxtst-dev minisign openssl python3 dbus-daemon
   clang libclang-rt-14-dev
@@ -21,6 +23,7 @@ test_packages=(
 
 wanted=("${build_packages[@]}")
 case "${1:-run}" in
+  run) wanted+=("${runtime_packages[@]}") ;;
   package) wanted+=("${package_packages[@]}") ;;
   test) wanted+=("${test_packages[@]}") ;;
 esac

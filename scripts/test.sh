@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit tests, real-window tests under Xvfb (all with AddressSanitizer
-# and UndefinedBehaviorSanitizer), the Debian package's check, then each fuzz target for a bounded
-# time.
+# and UndefinedBehaviorSanitizer), the Debian package's check, the hardening of its Release build,
+# then each fuzz target for a bounded time.
 # Environment: BM_FUZZ_SECONDS (default 60) per fuzz target, as many targets at once as there are
 # cores; 0 skips fuzzing.
 #
@@ -55,6 +55,14 @@ debian_package() {
   shell/packaging/package_test.sh "$deb"
 }
 
+# The hardening of the Release build that the package holds, checked as Debian's hardening-check
+# does: its program, and its web-process extension, whose few C library calls copy lengths known
+# only at run time, which no compiler can fortify.
+hardening() {
+  scripts/hardening_check.sh build/package/shell/brindlemoor
+  scripts/hardening_check.sh --nofortify build/package/web-process/libfw-web-process.so
+}
+
 build_fuzz_targets() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBM_FUZZ=ON -DBM_BUILD_TESTS=OFF >/dev/null
@@ -90,6 +98,7 @@ sanitizer_options
 stage "unit tests" unit_tests
 stage "window tests" window_tests
 stage "Debian package" debian_package
+stage "hardening" hardening
 if [[ "$fuzz_seconds" != "0" ]]; then
   stage "fuzz build" build_fuzz_targets
   stage "fuzzing" fuzz

@@ -42,11 +42,16 @@ ProgramProcess::ProgramProcess(const ProgramStart& start) {
   posix_spawn_file_actions_init(&actions);
   const std::string output = (folder_ / "stdout").string();
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string errors = (folder_ / "stderr").string();
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   for (int fd : start.closed_descriptors) posix_spawn_file_actions_addclose(&actions, fd);
-  std::string program = BM_PROGRAM;
-  std::vector<char*> argv = {program.data(), nullptr};
-  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) {
-    ADD_FAILURE() << "cannot start " << program;
+  std::vector<std::string> command = start.launcher;
+  command.push_back(BM_PROGRAM);
+  std::vector<char*> argv;
+  for (std::string& part : command) argv.push_back(part.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
     pid_ = -1;
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -85,10 +90,18 @@ std::string ProgramProcess::descriptor_target(int fd) const {
   return error ? std::string() : target.string();
 }
 
-std::string ProgramProcess::standard_output() const {
-  std::ifstream in(folder_ / "stdout", std::ios::binary);
+namespace {
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+}  // namespace
+
+std::string ProgramProcess::standard_output() const { return file_text(folder_ / "stdout"); }
+
+std::string ProgramProcess::standard_error() const { return file_text(folder_ / "stderr"); }
 
 void ProgramProcess::stop() {
   if (pid_ <= 0) return;

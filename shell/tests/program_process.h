@@ -19,6 +19,7 @@ namespace brindlemoor::testing {
 struct ProgramStart {
   std::vector<int> closed_descriptors;             // closed in the child before the program runs
   std::map<std::string, std::string> environment;  // set on top of the test's own
+  std::vector<std::string> launcher;               // a program that runs the program (its argv)
 };
 
 class ProgramProcess {
@@ -35,8 +36,11 @@ class ProgramProcess {
   // Where the program's descriptor points ("/dev/null", "anon_inode:[eventfd]", …); empty when
   // it is closed.
   std::string descriptor_target(int fd) const;
-  // What the program wrote to its standard output (a file in the folder).
+  // What the program wrote to its standard output and standard error (files in the folder).
   std::string standard_output() const;
+  std::string standard_error() const;
+  // The process started: the program, or its launcher.
+  pid_t pid() const { return pid_; }
   // Ends the program (SIGTERM) and waits for it; its engine helpers are the scratch folder's.
   void stop();
 

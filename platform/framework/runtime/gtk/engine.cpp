@@ -2,10 +2,14 @@
 
 #include "platform/framework/runtime/gtk/engine.h"
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include <libsoup/soup.h>
+
+#include "platform/framework/runtime/gtk/sandbox.h"
 
 namespace fw::gtk {
 
@@ -132,6 +136,16 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   // Every web process loads the extension that stops remote pages' requests to the app scheme
   // before their bodies reach this process.
   webkit_web_context_set_web_extensions_directory(web_context, extension_folder.c_str());
+  // The web processes run remote pages: sandboxed wherever the sandbox can start, and where it
+  // cannot, with one line that says so rather than an engine that ends the program.
+  std::optional<std::string> no_sandbox = sandbox_failure();
+  if (no_sandbox) {
+    std::string product =
+        context.config.product_name.empty() ? "" : context.config.product_name + ": ";
+    std::fprintf(stderr, "%sthe web-process sandbox cannot start here (%s); pages run without it\n",
+                 product.c_str(), no_sandbox->c_str());
+  }
+  webkit_web_context_set_sandbox_enabled(web_context, no_sandbox ? FALSE : TRUE);
 
   webkit_web_context_register_uri_scheme(web_context, kAppScheme, handle_app_request, &runtime,
                                          nullptr);

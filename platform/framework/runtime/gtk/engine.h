@@ -10,9 +10,10 @@
 namespace fw::gtk {
 
 // The application's web context: persistent data and cache under the application's data folder,
-// the web-process extension of `extension_folder` loaded into every web process, the `app` scheme
-// registered (secure, CORS-enabled) and served by the host, downloads watched. Error (Refused)
-// when the data folder cannot be named.
+// the web-process extension of `extension_folder` loaded into every web process, the engine's
+// sandbox on (else a line on standard error says why not), the `app` scheme registered (secure,
+// CORS-enabled) and served by the host, downloads watched. Error (Refused) when the data folder
+// cannot be named.
 [[nodiscard]] Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime,
                                                          const Context& context,
                                                          const std::string& extension_folder);

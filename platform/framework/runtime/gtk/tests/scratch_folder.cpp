@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/base/process_arguments.h"
+#include "platform/framework/runtime/gtk/tests/session_bus.h"
 
 namespace fw::gtk::testing {
 namespace {
@@ -47,6 +48,9 @@ void point_folders_into(const std::filesystem::path& folder) {
   set_variable("XDG_STATE_HOME", folder / "state-home");
   set_variable("XDG_RUNTIME_DIR", folder / "runtime");
   set_variable("TMPDIR", folder / "tmp");
+  // No session bus: a socket in the folder that nobody listens on (a test that is about a bus
+  // makes its own).
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", no_session_bus_address(folder).c_str(), 1);
   set_variable(kScratchVariable, folder);
 }
 

@@ -1,0 +1,70 @@
+// The engine's web-process sandbox: on where it can start; where bubblewrap cannot start, the
+// program says so in one line on standard error and shows its pages without it.
+
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include "shell/tests/engine_processes.h"
+#include "shell/tests/program_process.h"
+#include "shell/tests/program_under_test.h"
+#include "shell/tests/window_driver.h"
+
+namespace brindlemoor::testing {
+namespace {
+
+using ::testing::Each;
+using ::testing::Field;
+using ::testing::HasSubstr;
+
+TEST_F(FirstStart, web_processes_run_in_the_sandbox) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
+  std::vector<WebProcess> engines = web_processes_below(::getpid());
+  ASSERT_FALSE(engines.empty());
+  EXPECT_THAT(engines, Each(Field(&WebProcess::parent, "bwrap")));
+}
+
+TEST_F(FirstStart, where_the_sandbox_cannot_start_the_program_says_so_and_shows_its_pages) {
+  // A bubblewrap that starts nothing stands in for the system's, in a mount namespace of the
+  // program's own, as where the system allows no namespaces.
+  std::filesystem::path refusing = std::filesystem::temp_directory_path() / "bwrap";
+  {
+    std::ofstream script(refusing);
+    script << "#!/bin/sh\necho 'bwrap: No permissions to create a new namespace' >&2\nexit 1\n";
+  }
+  std::filesystem::permissions(refusing, std::filesystem::perms::owner_all);
+  struct Row {
+    const char* name;
+    ProgramStart start;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"no namespaces",
+       {.launcher = {"/usr/bin/bwrap", "--dev-bind", "/", "/", "--ro-bind", refusing.string(),
+                     "/usr/bin/bwrap", "--"}},
+       "bubblewrap: bwrap: No permissions to create a new namespace"},
+      {"session bus in a folder that does not exist",
+       {.environment = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}},
+       "the session bus's folder /nonexistent does not exist"},
+  };
+  for (const Row& row : rows) {
+    ProgramProcess program(row.start);
+    ASSERT_TRUE(eventually([&] { return !web_processes_below(program.pid()).empty(); }, 60s))
+        << row.name << "\n"
+        << program.standard_error();
+    // The engine would have ended the program by now, had it tried its sandbox.
+    EXPECT_FALSE(program.exit_code_within(3s)) << row.name << "\n" << program.standard_error();
+    EXPECT_THAT(web_processes_below(program.pid()),
+                Each(Field(&WebProcess::parent, ::testing::Ne("bwrap"))))
+        << row.name;
+    std::string errors = program.standard_error();
+    EXPECT_THAT(errors, HasSubstr("Brindlemoor: the web-process sandbox cannot start here (" +
+                                  row.reason + "); pages run without it\n"))
+        << row.name;
+    EXPECT_EQ(errors.find("sandbox"), errors.rfind("sandbox")) << row.name << "\n" << errors;
+  }
+}
+
+}  // namespace
+}  // namespace brindlemoor::testing
