@@ -1,7 +1,7 @@
 # The Debian package of the program (scripts/package.sh builds it): the installed files of
 # `cmake --install` under /usr, the package name and version of the package information, and the
-# run-time dependencies that dpkg-shlibdeps finds in the installed binaries, plus the helpers the
-# engine starts for the web-process sandbox, which no library link shows.
+# run-time dependencies that dpkg-shlibdeps finds in the installed binaries, plus what the program
+# loads or starts without a link that shows it: libcurl and the engine's web-process sandbox.
 #
 # A package is built from a build configured with CMAKE_INSTALL_PREFIX=/usr, so that paths compiled
 # into the program name the places where the package puts their files.
@@ -21,6 +21,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://brindlemoor.de/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "bubblewrap, xdg-dbus-proxy")
+# libcurl is loaded when the first update check needs it, so no link shows it either; 7.85 brought
+# the protocol options by name that the HTTP client sets.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), bubblewrap, xdg-dbus-proxy")
 
 include(CPack)

@@ -1,23 +1,17 @@
 #include "platform/updater/curl_http_client.h"
 
-#include <mutex>
-
-#include <curl/curl.h>
+#include "platform/updater/curl_library.h"
 
 namespace updater {
 namespace {
 
 constexpr long kMaxRedirects = 10;
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
 // What one transfer has seen so far; shared with curl's write callback.
 struct Transfer {
+  const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
   const HttpRequest* request = nullptr;
   std::string body;
@@ -31,7 +25,7 @@ std::size_t on_body(char* data, std::size_t, std::size_t size, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (!transfer.body_started) {
     long status = 0;
-    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    transfer.curl->easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (!is_success(status)) {
       // Stop here: the answer is the status alone. Returning less than given ends the transfer.
       transfer.skipped = true;
@@ -59,55 +53,55 @@ const char* allowed_schemes(RedirectRule rule) {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  CurlHttpClient(CURL* handle, CurlClientOptions options)
-      : handle_(handle), options_(std::move(options)) {}
-  ~CurlHttpClient() override { curl_easy_cleanup(handle_); }
+  CurlHttpClient(const CurlLibrary& curl, CURL* handle, CurlClientOptions options)
+      : curl_(curl), handle_(handle), options_(std::move(options)) {}
+  ~CurlHttpClient() override { curl_.easy_cleanup(handle_); }
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
   base::Result<HttpResponse, HttpError> get(const HttpRequest& request) override {
-    curl_easy_reset(handle_);
-    Transfer transfer{handle_, &request};
+    curl_.easy_reset(handle_);
+    Transfer transfer{&curl_, handle_, &request};
     const std::string user_agent(kUserAgent);
     const TransferLimits& limits = options_.limits;
 
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers) {
-      headers = curl_slist_append(headers, (name + ": " + value).c_str());
+      headers = curl_.slist_append(headers, (name + ": " + value).c_str());
     }
-    curl_easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle_, CURLOPT_USERAGENT, user_agent.c_str());
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, allowed_schemes(request.redirects));
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, allowed_schemes(request.redirects));
+    curl_.easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
+    curl_.easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+    curl_.easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
+    curl_.easy_setopt(handle_, CURLOPT_USERAGENT, user_agent.c_str());
+    curl_.easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, allowed_schemes(request.redirects));
+    curl_.easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_.easy_setopt(handle_, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_.easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, allowed_schemes(request.redirects));
     // Other threads run beside this one: no signals for time-outs.
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_.easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     // 0 would mean no limit at all.
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(std::max<std::int64_t>(request.time_limit.count(), 1)));
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(limits.low_speed_time.count()));
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_.easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
+                      static_cast<long>(std::max<std::int64_t>(request.time_limit.count(), 1)));
+    curl_.easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
+    curl_.easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+    curl_.easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME,
+                      static_cast<long>(limits.low_speed_time.count()));
+    curl_.easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_.easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (options_.ca_file_for_tests) {
-      curl_easy_setopt(handle_, CURLOPT_CAINFO, options_.ca_file_for_tests->c_str());
-      curl_easy_setopt(handle_, CURLOPT_CAPATH, nullptr);
+      curl_.easy_setopt(handle_, CURLOPT_CAINFO, options_.ca_file_for_tests->c_str());
+      curl_.easy_setopt(handle_, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &transfer);
+    curl_.easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_.easy_setopt(handle_, CURLOPT_WRITEDATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(handle_);
-    curl_slist_free_all(headers);
+    const CURLcode code = curl_.easy_perform(handle_);
+    curl_.slist_free_all(headers);
 
     long status = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    curl_.easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     long redirects = 0;
-    curl_easy_getinfo(handle_, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_.easy_getinfo(handle_, CURLINFO_REDIRECT_COUNT, &redirects);
     const std::string where = address_concerned(request, redirects);
 
     // 1. A status that is no success: answered without its body.
@@ -138,10 +132,11 @@ class CurlHttpClient final : public HttpClient {
   // The request's own address, or where the redirects led.
   std::string address_concerned(const HttpRequest& request, long redirects) {
     char* effective = nullptr;
-    curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
+    curl_.easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
     return redirects > 0 && effective ? std::string(effective) : request.url;
   }
 
+  const CurlLibrary& curl_;
   CURL* handle_;
   CurlClientOptions options_;
 };
@@ -150,10 +145,10 @@ class CurlHttpClient final : public HttpClient {
 
 HttpClientFactory curl_http_client_factory(CurlClientOptions options) {
   return [options = std::move(options)]() -> base::Result<std::unique_ptr<HttpClient>, HttpError> {
-    init_curl_once();
-    CURL* handle = curl_easy_init();
+    const CurlLibrary* curl = curl_library();
+    CURL* handle = curl != nullptr ? curl->easy_init() : nullptr;
     if (!handle) return base::unexpected(HttpError{HttpError::Kind::Builder, ""});
-    return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>(handle, options));
+    return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>(*curl, handle, options));
   };
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The updater's HTTP client on libcurl: TLS with the system's certificate store, certificates and
-// host names verified, redirects followed (at most 10, to the schemes the request allows), the
-// facility's user agent on every request.
+// The updater's HTTP client on libcurl, which the first client made loads (curl_library.h): TLS
+// with the system's certificate store, certificates and host names verified, redirects followed
+// (at most 10, to the schemes the request allows), the facility's user agent on every request. A
+// factory without libcurl makes no client (a Builder error).
 //
 // Every request ends with a result: within the request's own time limit at the latest; sooner
 // when a connection attempt (name resolution and TLS handshake included) takes longer than

@@ -21,7 +21,8 @@ version=$(sed -n 's/^project(brindlemoor VERSION \([^ ]*\) .*/\1/p' "$here/../..
 [[ $(field Package) == brindlemoor-desktop ]] || fail "package name: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "version: $(field Version), not $version"
 [[ $(field Architecture) == $(dpkg --print-architecture) ]] || fail "architecture: $(field Architecture)"
-# What the program links (found by dpkg-shlibdeps) and what the engine starts for its sandbox.
+# What the program links (found by dpkg-shlibdeps), what it loads later (libcurl) and what the
+# engine starts for its sandbox.
 depends=$(field Depends)
 for package in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libsoup-3.0-0 libglib2.0-0 libcurl4 \
   libsodium23 libidn2-0 libbrotli1 bubblewrap xdg-dbus-proxy; do
@@ -32,6 +33,11 @@ dpkg -x "$deb" "$root"
 if ! diff -u --label expected --label installed "$here/expected_files.txt" \
   <(cd "$root" && find . ! -type d | LC_ALL=C sort); then
   fail "the installed files differ from expected_files.txt"
+fi
+
+# libcurl and its libraries come with the first update check, not with every start.
+if readelf -d "$root/usr/bin/brindlemoor" | grep -q 'NEEDED.*libcurl'; then
+  fail "the program links libcurl, which every start then loads"
 fi
 
 metainfo=$root/usr/share/metainfo/de.brindlemoor.desktop.metainfo.xml

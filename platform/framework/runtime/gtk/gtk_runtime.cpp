@@ -38,6 +38,7 @@ GtkRuntime::~GtkRuntime() {
   for (auto& [id, window] : windows_) {
     g_signal_handlers_disconnect_by_data(window->window, window.get());
     g_signal_handlers_disconnect_by_data(window->client, window.get());
+    if (window->show_source != 0) g_source_remove(window->show_source);
   }
   if (web_context_ != nullptr) g_signal_handlers_disconnect_by_data(web_context_, this);
   g_cancellable_cancel(lifetime_);

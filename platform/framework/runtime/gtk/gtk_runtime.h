@@ -13,6 +13,9 @@
 // copy that holds the claim gives it back as soon as its loop has ended. Without a session bus
 // every copy runs on its own.
 //
+// A new window appears once the caller's current message is done (before any other task of the
+// loop), so that the web views made for it in the same message start their engine processes first.
+//
 // The engine composites on the GPU where the machine has a render node that the user may open
 // (compositing.h); elsewhere, and when WEBKIT_DISABLE_COMPOSITING_MODE says so, it never does.
 

@@ -38,7 +38,10 @@ struct NativeWindow {
   std::optional<std::pair<int, int>> last_position;
   bool closing = false;
   guint relayout_source = 0;  // pending after_client_allocation
-  WebviewId last_shown = 0;   // the web view made visible last, first in line for the focus
+  guint show_source = 0;      // pending first show (show_window_now)
+  bool shown = false;
+  LogicalSize inner_size;    // asked for at creation
+  WebviewId last_shown = 0;  // the web view made visible last, first in line for the focus
 };
 
 // A navigation that the host routes when it is the top document's, let go and waiting for the
@@ -148,6 +151,8 @@ class GtkRuntime final : public Runtime {
   // Gives the keyboard focus to a visible web view of the window (the one shown last, else the
   // first made) when the window has no focus widget.
   void refocus_window(WindowId id);
+  // Shows a window whose first show is still pending; nothing for one already shown.
+  void show_window_now(NativeWindow& window);
   // Lays the client area's children out again after the client area got `width` × `height`.
   void place_webviews(NativeWindow& window);
   std::uint64_t next_dialog_number() { return next_dialog_++; }

@@ -4,13 +4,15 @@ namespace fw::gtk {
 
 SessionClaim::SessionClaim(const std::string& identifier) {
   if (!g_application_id_is_valid(identifier.c_str())) return;
-  application_ = gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  // GApplication rather than GtkApplication: the same claim, without the some 20 ms of bus round
+  // trips (session-manager look-ups) that GtkApplication's start-up adds to every start.
+  application_ = g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   // Without a session bus GApplication registers as a copy of its own, which is what we want.
-  if (!g_application_register(G_APPLICATION(application_), nullptr, nullptr)) {
+  if (!g_application_register(application_, nullptr, nullptr)) {
     g_clear_object(&application_);
     return;
   }
-  held_elsewhere_ = g_application_get_is_remote(G_APPLICATION(application_));
+  held_elsewhere_ = g_application_get_is_remote(application_);
   if (!held_elsewhere_) {
     g_signal_connect(application_, "activate", G_CALLBACK(activated), this);
   }
@@ -24,12 +26,12 @@ SessionClaim::~SessionClaim() {
 
 void SessionClaim::hand_over() {
   if (!held_elsewhere_) return;
-  // The request carries this start's launch feedback id (DESKTOP_STARTUP_ID), with which the other
-  // copy may take the focus and end the feedback.
-  g_application_activate(G_APPLICATION(application_));
-  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_))) {
+  g_application_activate(application_);
+  if (GDBusConnection* bus = g_application_get_dbus_connection(application_)) {
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
+  // The launcher shows that this start is under way until a window of it maps; none will.
+  gdk_notify_startup_complete();
 }
 
 void SessionClaim::on_later_start(std::function<void()> callback) {
@@ -38,12 +40,12 @@ void SessionClaim::on_later_start(std::function<void()> callback) {
 
 void SessionClaim::release() {
   if (application_ == nullptr || held_elsewhere_) return;
-  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_));
+  GDBusConnection* bus = g_application_get_dbus_connection(application_);
   if (bus == nullptr) return;
   // Waits for the bus's answer: once it is in, the next start claims the name itself.
   GVariant* answer = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-      g_variant_new("(s)", g_application_get_application_id(G_APPLICATION(application_))),
+      g_variant_new("(s)", g_application_get_application_id(application_)),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
   if (answer != nullptr) g_variant_unref(answer);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // One running copy of an application per user session: its identifier, claimed as a name on the
-// session bus through GtkApplication. The copy that claims it first keeps it for the life of its
+// session bus through GApplication. The copy that claims it first keeps it for the life of its
 // event loop; a later start finds it taken, asks that copy to come forward and ends. Without a
 // session bus, or with an identifier that is no valid application id, there is no claim and every
 // copy runs on its own, as if uniqueness did not exist.
@@ -27,7 +27,8 @@ class SessionClaim {
   // Whether another running copy holds the claim.
   bool held_elsewhere() const { return held_elsewhere_; }
   // Asks the copy that holds the claim to come forward, and returns once the request has left
-  // this process. Only when held_elsewhere().
+  // this process; the launcher's feedback for this start ends (no window of this process will
+  // show). Only when held_elsewhere().
   void hand_over();
   // Runs `callback` each time a later start hands over to this copy.
   void on_later_start(std::function<void()> callback);
@@ -38,7 +39,7 @@ class SessionClaim {
  private:
   static void activated(GApplication* application, gpointer self);
 
-  GtkApplication* application_ = nullptr;  // null: no claim
+  GApplication* application_ = nullptr;  // null: no claim
   bool held_elsewhere_ = false;
   std::function<void()> on_later_start_;
 };

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The program side by side with a bare window of two web views, in one run (side_by_side.py says
+# what is measured): start to the active instance's site loaded, memory with one instance, and the
+# ratios of both to the bare window's. Builds the program in Release and the bare window, then runs
+# the contenders in turns under an Xvfb and a session bus of their own, in a network namespace with
+# only loopback where the system allows one (as root).
+# Usage: shell/bench/side_by_side.sh [runs] [idle seconds]   (defaults 7 and 10)
+set -euo pipefail
+# shellcheck source=shell/bench/lib.sh
+source "$(dirname "$0")/lib.sh"
+runs=${1:-7}
+idle=${2:-10}
+
+"$root/scripts/install-deps.sh" test
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBM_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j 4 --target brindlemoor >/dev/null
+mkdir -p "$build/bench"
+# shellcheck disable=SC2046 # pkg-config's flags, one a word
+cc -O2 -Wall -Wextra -Werror -o "$build/bench/bare_window" "$root/shell/bench/bare_window.c" \
+  $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+
+command=(python3 "$root/shell/bench/side_by_side.py" "$program" "$build/bench/bare_window"
+  --runs "$runs" --idle "$idle" --results "$build/bench/side-by-side/$(date +%Y%m%d-%H%M%S)")
+if unshare -n true 2>/dev/null; then
+  exec unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${command[@]}"
+fi
+exec "${command[@]}"
