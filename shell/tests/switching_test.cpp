@@ -51,7 +51,10 @@ TEST_F(StoredInstances, switching_by_click_and_by_ctrl_digit_keeps_each_pages_st
   EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(zwei); }));
   EXPECT_FALSE(box_of(eins));
   EXPECT_TRUE(eventually([] { return store_json()["active"] == kZweiId; })) << *store_text();
-  EXPECT_EQ(active_classes(), json::parse(R"(["inst", "inst aktiv", "plus"])"));
+  // The rail redraws from the event that follows the save.
+  EXPECT_TRUE(eventually([] {
+    return active_classes() == json::parse(R"(["inst", "inst aktiv", "plus"])");
+  })) << active_classes().dump();
   ASSERT_TRUE(count_up_to(zwei, 1));
 
   // Ctrl+1 and Ctrl+2 switch back and forth; each page still counts where it stood.
