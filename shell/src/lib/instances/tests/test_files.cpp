@@ -99,6 +99,14 @@ void run_without_privileges(const std::function<void()>& body) {
       std::fprintf(stderr, "cannot give up the superuser's rights\n");
       std::_Exit(2);
     }
+    // A TMPDIR below a folder that only the superuser may pass makes every step fail for
+    // reasons that have nothing to do with the test.
+    if (::access(home.path().c_str(), W_OK | X_OK) != 0) {
+      std::fprintf(stderr,
+                   "user %u cannot reach %s: point TMPDIR at a folder that others may pass\n",
+                   kUnprivilegedId, home.path().c_str());
+      std::_Exit(3);
+    }
     ::setenv("TMPDIR", home.path().c_str(), 1);
     body();
     std::fflush(nullptr);
