@@ -89,19 +89,14 @@ function(bm_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ${test_main})
   target_compile_definitions(${name} PRIVATE BM_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(labels unit)
-  set(timeout 120)
-  set(environment "")
+  set(properties LABELS unit TIMEOUT 120)
   if(ARG_GUI)
-    set(labels gui)
-    set(timeout 300)
-    set(environment ${BM_GUI_TEST_ENVIRONMENT})
+    set(properties ${BM_GUI_TEST_PROPERTIES})
   endif()
   if(ARG_TIMEOUT)
-    set(timeout ${ARG_TIMEOUT})
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})  # the later value holds
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${labels} TIMEOUT ${timeout} ENVIRONMENT "${environment}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # bm_fuzz_target(<name> SOURCES ... [DEPS ...]): a libFuzzer program, built only with BM_FUZZ.

@@ -22,6 +22,11 @@ check() {  # check FILE NAME RESULT(yes|no|n/a) DETAIL
   echo "$1: $2: $3${4:+ ($4)}"
   [[ $3 != no ]] || failures=$((failures + 1))
 }
+holds() {  # holds FILE NAME TEXT GREP-ARGUMENT…: yes when grep finds the pattern in TEXT
+  local file=$1 name=$2 text=$3
+  shift 3
+  if grep -q "$@" <<<"$text"; then check "$file" "$name" yes; else check "$file" "$name" no; fi
+}
 
 for file in "$@"; do
   header=$(readelf --file-header --wide "$file")
@@ -31,31 +36,13 @@ for file in "$@"; do
   imported=$(readelf --dyn-syms --wide "$file" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
 
   if grep -q 'INTERP' <<<"$segments"; then
-    if grep -qE 'Type: +DYN' <<<"$header"; then
-      check "$file" "position-independent executable" yes
-    else
-      check "$file" "position-independent executable" no
-    fi
+    holds "$file" "position-independent executable" "$header" -E 'Type: +DYN'
   else
     check "$file" "position-independent executable" n/a "a library"
   fi
-
-  if grep -q 'GNU_RELRO' <<<"$segments"; then
-    check "$file" "read-only relocations" yes
-  else
-    check "$file" "read-only relocations" no
-  fi
-  if grep -qE '\(BIND_NOW\)|Flags:.*\bNOW\b|\(FLAGS\).*\bBIND_NOW\b' <<<"$dynamic"; then
-    check "$file" "immediate binding" yes
-  else
-    check "$file" "immediate binding" no
-  fi
-
-  if grep -qx '__stack_chk_fail' <<<"$imported"; then
-    check "$file" "stack protector" yes
-  else
-    check "$file" "stack protector" no
-  fi
+  holds "$file" "read-only relocations" "$segments" 'GNU_RELRO'
+  holds "$file" "immediate binding" "$dynamic" -E '\(BIND_NOW\)|Flags:.*\bNOW\b|\(FLAGS\).*\bBIND_NOW\b'
+  holds "$file" "stack protector" "$imported" -x '__stack_chk_fail'
 
   protected=$(grep -cE '^__.*_chk$' <<<"$imported" || true)
   unprotected=$(grep -cE "$fortifiable" <<<"$imported" || true)

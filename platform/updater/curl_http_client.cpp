@@ -115,7 +115,8 @@ class CurlHttpClient final : public HttpClient {
     if (transfer.too_large) return failure(HttpError::Kind::TooLarge, where);
     if (transfer.body_started) return failure(HttpError::Kind::Body, where);
     if (code == CURLE_TOO_MANY_REDIRECTS) return failure(HttpError::Kind::Redirect, where);
-    if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0) {
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0 &&
+        request.redirects == RedirectRule::HttpsOnly) {
       return failure(HttpError::Kind::InsecureRedirect, where);
     }
     if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) {

@@ -12,7 +12,7 @@
 
 namespace updater {
 
-// download_update, verify_minisign_signature with the settings' public key, install_update.
+// download_update, verify_minisign_signature_of_file with the settings' public key, install_update.
 // Returns the first step's error; returns success only where an installation returns (the system's
 // process control never does).
 [[nodiscard]] base::Result<void, UpdateError> download_and_install(const AvailableUpdate& update,
