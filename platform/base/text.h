@@ -35,4 +35,8 @@ namespace base {
 // three bytes it would have, which is no valid UTF-8).
 void append_utf8(std::string& out, char32_t c);
 
+// The text with the ASCII letters A–Z in lower case; every other byte as it was, whatever the
+// locale (names of schemes, media types, fields and keys are compared this way).
+[[nodiscard]] std::string ascii_lowered(std::string_view text);
+
 }  // namespace base

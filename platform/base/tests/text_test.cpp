@@ -149,5 +149,12 @@ TEST(Text, code_points_at_each_length_boundary_are_written_as_utf8) {
   }
 }
 
+TEST(Text, ascii_lowering_changes_only_the_letters_a_to_z) {
+  EXPECT_EQ(ascii_lowered("Attach-ZAZ@[`{"), "attach-zaz@[`{");
+  // "ÄÖ" in UTF-8 and in Latin-1: no byte of them is touched.
+  EXPECT_EQ(ascii_lowered("\xC3\x84\xC3\x96 \xC4\xD6"), "\xC3\x84\xC3\x96 \xC4\xD6");
+  EXPECT_EQ(ascii_lowered(""), "");
+}
+
 }  // namespace
 }  // namespace base

@@ -5,17 +5,11 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/framework/menu.h"
 
 namespace fw {
 namespace {
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool is_function_key(std::string_view key) {
   if (key.size() < 2 || key.size() > 3 || (key[0] != 'F' && key[0] != 'f')) return false;
@@ -33,7 +27,7 @@ bool is_named_key(std::string_view key) {
       "space",  "tab",    "enter", "return", "escape", "esc",      "backspace",
       "delete", "insert", "home",  "end",    "pageup", "pagedown", "up",
       "down",   "left",   "right", "plus",   "minus",  "comma"};
-  std::string name = lowered(key);
+  std::string name = base::ascii_lowered(key);
   return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }
 
@@ -68,7 +62,7 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
   Accelerator accelerator;
   accelerator.text = std::string(text);
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::string modifier = lowered(parts[i]);
+    std::string modifier = base::ascii_lowered(parts[i]);
     if (modifier == "cmdorctrl" || modifier == "ctrl" || modifier == "control") {
       accelerator.ctrl = true;  // the Command key of other desktops is Ctrl here
     } else if (modifier == "shift") {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string>
 
+#include "platform/base/text.h"
 #include "platform/framework/command.h"
 #include "platform/framework/core/app_core.h"
 #include "platform/framework/core/facilities.h"
@@ -38,9 +38,7 @@ bool handle_opener_command(CommandRequest& request) {
 bool names_an_attachment(std::string_view field) {
   auto pair = url::read_query_pairs(field).next();
   if (!pair) return false;
-  std::string name = pair->first;
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string name = base::ascii_lowered(pair->first);
   return name == "attach" || name == "attachment";
 }
 

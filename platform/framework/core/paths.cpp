@@ -63,24 +63,26 @@ std::optional<std::filesystem::path> configured_downloads(const std::filesystem:
   return found;
 }
 
+// The application's own folder below the base folder that `variable` names (else `fallback`).
+Result<std::filesystem::path> app_folder(const PathService& paths, const char* variable,
+                                         const char* fallback) {
+  auto base = base_folder(variable, fallback);
+  if (!base) return base::unexpected(no_folder(variable));
+  return *base / paths.identifier();
+}
+
 }  // namespace
 
 Result<std::filesystem::path> app_settings_dir(const PathService& paths) {
-  auto base = base_folder("XDG_CONFIG_HOME", ".config");
-  if (!base) return base::unexpected(no_folder("XDG_CONFIG_HOME"));
-  return *base / paths.identifier();
+  return app_folder(paths, "XDG_CONFIG_HOME", ".config");
 }
 
 Result<std::filesystem::path> app_data_dir(const PathService& paths) {
-  auto base = base_folder("XDG_DATA_HOME", ".local/share");
-  if (!base) return base::unexpected(no_folder("XDG_DATA_HOME"));
-  return *base / paths.identifier();
+  return app_folder(paths, "XDG_DATA_HOME", ".local/share");
 }
 
 Result<std::filesystem::path> app_cache_dir(const PathService& paths) {
-  auto base = base_folder("XDG_CACHE_HOME", ".cache");
-  if (!base) return base::unexpected(no_folder("XDG_CACHE_HOME"));
-  return *base / paths.identifier();
+  return app_folder(paths, "XDG_CACHE_HOME", ".cache");
 }
 
 Result<std::filesystem::path> downloads_folder(const PathService&) {

@@ -2,10 +2,9 @@
 // web views. Every decision on a request is taken before anything runs, and before its body is
 // read.
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
+#include "platform/base/text.h"
 #include "platform/framework/assets.h"
 #include "platform/framework/core/access.h"
 #include "platform/framework/core/app_core.h"
@@ -41,10 +40,7 @@ std::string media_type(std::string_view content_type) {
   std::string_view type = content_type.substr(0, content_type.find(';'));
   while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
   while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
-  std::string lowered(type);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lowered;
+  return base::ascii_lowered(type);
 }
 
 // Compares without stopping at the first difference, so that timing tells nothing about the key.

@@ -7,6 +7,7 @@
 
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/top_level_routes.h"
+#include "platform/framework/runtime/gtk/web_process/app_request_rule.h"
 
 namespace fw::gtk {
 
@@ -21,15 +22,11 @@ std::string action_uri(WebKitNavigationAction* action) {
   return request_uri(webkit_navigation_action_get_request(action));
 }
 
-bool is_app_address(std::string_view address) {
-  return address.size() >= 4 && g_ascii_strncasecmp(address.data(), "app:", 4) == 0;
-}
-
 // A navigation of the top document or of a frame (the decision does not tell them apart).
 NavigationVerdict navigation_verdict(NativeWebview& webview, const std::string& address) {
   using Kind = NavigationVerdict::Kind;
   // 1. A remote web view never loads an app:// document or frame.
-  if (!webview.local && is_app_address(address)) return {Kind::Refuse};
+  if (!webview.local && web_process::is_app_address(address)) return {Kind::Refuse};
   // 2. The host decides the rest.
   return webview.runtime->call_host(
       [&](RuntimeHost& host) { return host.on_navigation(webview.id, address); },
