@@ -12,10 +12,7 @@ runs=${1:-7}
 idle=${2:-10}
 extra=("${@:3}")
 
-"$root/scripts/install-deps.sh" test
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j 4 --target brindlemoor >/dev/null
-mkdir -p "$build/bench"
+build_all
 # shellcheck disable=SC2046 # pkg-config's flags, one a word
 cc -O2 -Wall -Wextra -Werror -o "$build/bench/bare_window" "$root/shell/bench/bare_window.c" \
   $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)

@@ -78,10 +78,7 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare,
       return 1;
     }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.value().c_str(), 1);
-  } else {
-    ::setenv("DBUS_SESSION_BUS_ADDRESS",
-             fw::gtk::testing::no_session_bus_address(state.folder).c_str(), 1);
-  }
+  }  // else the scratch folder's address, where nobody listens
   // As the program's own main: a panic on the loop thread is reported and ends with 101.
   return base::run_main(&run_one_test, argc, argv);
 }
