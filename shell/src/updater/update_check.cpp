@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/base/text.h"
 #include "platform/framework/context.h"
@@ -33,28 +32,17 @@ std::optional<std::string> env_value_text(const char* name) {
 UpdateChecks program_update_checks() { return {periodic_update_check, manual_update_check}; }
 
 void periodic_update_check(fw::ApplicationHandle app) {
-  run_periodic_checks(thread_check_timer(), [&app] { check_for_updates(app, false); });
+  run_periodic_checks(base::system_monotonic_clock(), [&app] { check_for_updates(app, false); });
 }
 
 void manual_update_check(fw::ApplicationHandle app) { check_for_updates(app, true); }
 
-CheckTimer& thread_check_timer() {
-  class ThreadTimer final : public CheckTimer {
-   public:
-    void sleep_for(std::chrono::seconds duration) override {
-      std::this_thread::sleep_for(duration);
-    }
-  };
-  static ThreadTimer timer;
-  return timer;
-}
-
-void run_periodic_checks(CheckTimer& timer, const std::function<void()>& check) {
-  timer.sleep_for(kFirstCheckDelay);
+void run_periodic_checks(base::MonotonicClock& clock, const std::function<void()>& check) {
+  clock.sleep(kFirstCheckDelay);
   for (;;) {
     check();
     // The pause runs from the end of a check, however long the check (and its dialogs) took.
-    timer.sleep_for(kCheckPause);
+    clock.sleep(kCheckPause);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/base/monotonic_clock.h"
 #include "platform/framework/app.h"
 
 namespace brindlemoor {
@@ -34,21 +35,11 @@ struct UpdateChecks {
 // Body of one manual-check thread: one interactive check, then the thread ends.
 void manual_update_check(fw::ApplicationHandle app);
 
-// How the periodic thread waits, behind an interface so that tests let hours pass at once.
-class CheckTimer {
- public:
-  virtual ~CheckTimer() = default;
-  // Blocks the calling thread for `duration`.
-  virtual void sleep_for(std::chrono::seconds duration) = 0;
-};
-
-// The calling thread's real sleep; lives for the whole process, any thread.
-CheckTimer& thread_check_timer();
-
 // The periodic rhythm: waits 5 seconds, runs `check`, and after each check has ended waits 21600
-// seconds and runs it again, forever. Leaves only through an exception thrown by `check` or by
-// the timer.
-[[noreturn]] void run_periodic_checks(CheckTimer& timer, const std::function<void()>& check);
+// seconds and runs it again, forever, pausing through `clock`. Leaves only through an exception
+// thrown by `check` or by the clock.
+[[noreturn]] void run_periodic_checks(base::MonotonicClock& clock,
+                                      const std::function<void()>& check);
 
 // One check against the manifest endpoint: writes the diagnostic line to standard error, then
 // reports to the user. `interactive` (a check the user asked for) also reports no update and a

@@ -29,9 +29,9 @@ constexpr std::chrono::milliseconds kDrainTime{1000};
 // longer than the one receive. So after an answer the sending side ends (the browser reads the
 // end of the page) and what the browser sent beyond the receive is read and dropped until it
 // closes its side, for at most 64 KiB or 1 second.
-void drain_after_answer(CallbackConnection& connection, MonotonicClock& clock) {
+void drain_after_answer(CallbackConnection& connection, base::MonotonicClock& clock) {
   (void)connection.shutdown_sending();
-  const MonotonicClock::TimePoint deadline = clock.now() + kDrainTime;
+  const base::MonotonicClock::TimePoint deadline = clock.now() + kDrainTime;
   std::array<char, kReceiveBufferSize> buffer{};
   std::size_t drained = 0;
   while (drained < kDrainLimit) {
@@ -50,7 +50,7 @@ void drain_after_answer(CallbackConnection& connection, MonotonicClock& clock) {
 // callback, or nothing when the listener goes on.
 std::optional<std::string> answer_connection(CallbackConnection& connection,
                                              std::string_view expected_nonce,
-                                             MonotonicClock& clock) {
+                                             base::MonotonicClock& clock) {
   // 1. Wait for the request, but not for ever; a connection that refuses either still gets its
   //    one receive.
   (void)connection.set_blocking();
@@ -94,16 +94,16 @@ void open_magic_link(const LoginHandoff& handoff, std::string_view token) {
 }  // namespace
 
 void login_callback_listener(LoginHandoff handoff) {
-  run_callback_listener(std::move(handoff), system_monotonic_clock());
+  run_callback_listener(std::move(handoff), base::system_monotonic_clock());
 }
 
-void run_callback_listener(LoginHandoff handoff, MonotonicClock& clock) {
+void run_callback_listener(LoginHandoff handoff, base::MonotonicClock& clock) {
   CallbackListenerSocket& listener = *handoff.listener;
   // 1. Poll instead of waiting in accept, so that the deadline is seen; a refused switch is
   //    ignored.
   (void)listener.set_non_blocking();
   // 2. The deadline is looked at only between connections.
-  const MonotonicClock::TimePoint deadline = clock.now() + kListenerLife;
+  const base::MonotonicClock::TimePoint deadline = clock.now() + kListenerLife;
   while (clock.now() < deadline) {
     auto accepted = listener.accept();
     if (!accepted) {

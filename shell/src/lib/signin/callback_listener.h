@@ -11,8 +11,8 @@
 // Threading: runs on the hand-off's own detached thread; the web-view and window operations it
 // issues are posted to the event loop. It shares nothing with anybody.
 
+#include "platform/base/monotonic_clock.h"
 #include "shell/src/lib/signin/login_handoff_record.h"
-#include "shell/src/lib/signin/monotonic_clock.h"
 
 namespace brindlemoor {
 
@@ -21,6 +21,6 @@ namespace brindlemoor {
 void login_callback_listener(LoginHandoff handoff);
 
 // The same on the given clock (which must outlive the call).
-void run_callback_listener(LoginHandoff handoff, MonotonicClock& clock);
+void run_callback_listener(LoginHandoff handoff, base::MonotonicClock& clock);
 
 }  // namespace brindlemoor

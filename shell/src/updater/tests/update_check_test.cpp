@@ -154,13 +154,14 @@ updater::testing::SigningKey* UpdateFlowTest::key_ = nullptr;
 
 // A clock that only the test moves: a wait moves it on at once, and so does a check that takes
 // its time (a slow server, a dialog left open).
-class TestClock final : public CheckTimer {
+class TestClock final : public base::MonotonicClock {
  public:
-  void sleep_for(std::chrono::seconds duration) override {
-    now += duration;
-    waits.push_back(duration.count());
+  TimePoint now() override { return TimePoint(elapsed); }
+  void sleep(std::chrono::milliseconds duration) override {
+    elapsed += std::chrono::duration_cast<std::chrono::seconds>(duration);
+    waits.push_back(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
   }
-  std::chrono::seconds now{0};
+  std::chrono::seconds elapsed{0};
   std::vector<std::int64_t> waits;
 };
 
@@ -171,9 +172,9 @@ TEST(PeriodicChecks, first_check_after_5_s_and_each_next_21600_s_after_the_last_
   std::vector<std::int64_t> started;  // the clock's time at the start of each check
   try {
     run_periodic_checks(clock, [&] {
-      started.push_back(clock.now.count());
+      started.push_back(clock.elapsed.count());
       if (started.size() == 3) throw EnoughChecks{};
-      clock.now += std::chrono::seconds(100 * started.size());  // 100 s, then 200 s
+      clock.elapsed += std::chrono::seconds(100 * started.size());  // 100 s, then 200 s
     });
   } catch (const EnoughChecks&) {
   }

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/monotonic_clock.h"
 #include "shell/src/lib/signin/callback_socket.h"
-#include "shell/src/lib/signin/monotonic_clock.h"
 
 namespace brindlemoor::test_support {
 
 // Starts at an arbitrary point; sleeping moves it on at once.
-class FakeClock final : public MonotonicClock {
+class FakeClock final : public base::MonotonicClock {
  public:
   TimePoint now() override { return now_; }
   void sleep(std::chrono::milliseconds duration) override;

@@ -1,13 +1,13 @@
 #pragma once
 
-// The clock of the callback listener's deadline and pauses, behind an interface so that tests can
-// let 300 seconds pass at once.
+// A monotonic clock and a thread's pauses, behind an interface so that tests can let minutes and
+// hours pass at once (the sign-in listener's deadline, the periodic update check's rhythm).
 //
 // Threading: the system clock may be used from any thread.
 
 #include <chrono>
 
-namespace brindlemoor {
+namespace base {
 
 class MonotonicClock {
  public:
@@ -22,4 +22,4 @@ class MonotonicClock {
 // The system's monotonic clock and the thread's real sleep; lives for the whole process.
 MonotonicClock& system_monotonic_clock();
 
-}  // namespace brindlemoor
+}  // namespace base

@@ -1,10 +1,10 @@
 // The system's monotonic clock.
 
-#include "shell/src/lib/signin/monotonic_clock.h"
+#include "platform/base/monotonic_clock.h"
 
 #include <thread>
 
-namespace brindlemoor {
+namespace base {
 namespace {
 
 class SystemMonotonicClock final : public MonotonicClock {
@@ -16,9 +16,9 @@ class SystemMonotonicClock final : public MonotonicClock {
 }  // namespace
 
 MonotonicClock& system_monotonic_clock() {
-  // Never destroyed: detached listener threads may still use it while the process ends.
+  // Never destroyed: detached threads may still use it while the process ends.
   static SystemMonotonicClock* const clock = new SystemMonotonicClock();
   return *clock;
 }
 
-}  // namespace brindlemoor
+}  // namespace base
