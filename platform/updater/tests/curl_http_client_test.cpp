@@ -148,6 +148,11 @@ TEST_F(CurlHttpClientTest, statuses_redirects_and_limits) {
   EXPECT_EQ(http_error_text(to_http.error()), "error following redirect for url (" +
                                                   plain_url("/latest.json") +
                                                   "): a redirect must stay on https");
+  // A download may be redirected to http, not to other schemes, and that refusal is no breach of
+  // https.
+  const auto to_ftp = get(HttpRequest{server_->url("/to-ftp")});
+  ASSERT_FALSE(to_ftp);
+  EXPECT_EQ(http_error_text(to_ftp.error()), "builder error for url (ftp://127.0.0.1/latest.json)");
   HttpRequest secure_start{plain_url("/latest.json")};
   secure_start.redirects = RedirectRule::HttpsOnly;
   const auto plain_start = get(secure_start);
