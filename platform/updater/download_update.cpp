@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/base/unique_fd.h"
 #include "platform/updater/status_text.h"
 
 namespace updater {
@@ -23,17 +24,12 @@ class InstallerFile {
  public:
   explicit InstallerFile(const std::filesystem::path& path)
       : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700)) {}
-  ~InstallerFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  InstallerFile(const InstallerFile&) = delete;
-  InstallerFile& operator=(const InstallerFile&) = delete;
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return fd_.get() >= 0; }
   // Writes all of `bytes`; false (with the system's error kept) when it cannot.
   bool write(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
       if (written < 0) {
         error_ = errno;
@@ -45,16 +41,14 @@ class InstallerFile {
   }
   // Closes the file: the installer can only be started once nothing holds it open for writing.
   bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) == 0) return true;
+    if (::close(fd_.release()) == 0) return true;
     error_ = errno;
     return false;
   }
   int error() const { return error_; }
 
  private:
-  int fd_;
+  base::UniqueFd fd_;
   int error_ = 0;
 };
 

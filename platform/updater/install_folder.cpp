@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,14 +20,11 @@ UpdateError folder_error(int error) {
                      std::strerror(error)};
 }
 
-// The folder's descriptor with its lock taken, or -1 (another process holds it, or it is gone).
-int open_locked(const std::filesystem::path& folder, int wait) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | wait) != 0) {
-    ::close(fd);
-    return -1;
-  }
+// The folder's descriptor with its lock taken, or none (another process holds it, or it is gone).
+base::UniqueFd open_locked(const std::filesystem::path& folder, int wait) {
+  base::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return {};
+  if (::flock(fd.get(), LOCK_EX | wait) != 0) return {};
   return fd;
 }
 
@@ -42,26 +40,22 @@ base::Result<InstallFolder, UpdateError> InstallFolder::make(
   if (::mkdtemp(pattern.data()) == nullptr) return base::unexpected(folder_error(errno));
   // NOTE: A start that cleans up in the moment between making and locking removes the folder;
   //       writing into it then fails with a clear error, nothing worse.
-  const int lock = open_locked(pattern, 0);
-  if (lock < 0) {
+  base::UniqueFd lock = open_locked(pattern, 0);
+  if (lock.get() < 0) {
     const int failure = errno;
     ::rmdir(pattern.c_str());
     return base::unexpected(folder_error(failure));
   }
-  return InstallFolder(std::filesystem::path(pattern), lock);
-}
-
-InstallFolder::InstallFolder(InstallFolder&& other) noexcept
-    : path_(std::move(other.path_)), lock_(other.lock_) {
-  other.path_.clear();
-  other.lock_ = -1;
+  return InstallFolder(std::filesystem::path(pattern), std::move(lock));
 }
 
 InstallFolder::~InstallFolder() {
-  if (path_.empty()) return;
+  // A moved-from folder holds no lock and owns nothing.
+  if (lock_.get() < 0) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
-  ::close(lock_);
+  // Closed only now, so that the folder is locked for as long as it exists.
+  lock_.reset();
 }
 
 void remove_stale_install_folders(const std::filesystem::path& cache_folder) {
@@ -73,10 +67,10 @@ void remove_stale_install_folders(const std::filesystem::path& cache_folder) {
     }
     // A folder whose lock is free belongs to a process that has ended: its installer has run,
     // or its download broke off.
-    const int lock = open_locked(entry.path(), LOCK_NB);
-    if (lock < 0) continue;
+    base::UniqueFd lock = open_locked(entry.path(), LOCK_NB);
+    if (lock.get() < 0) continue;
     std::filesystem::remove_all(entry.path(), error);
-    ::close(lock);
+    lock.reset();
   }
 }
 

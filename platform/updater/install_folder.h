@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/base/result.h"
+#include "platform/base/unique_fd.h"
 #include "platform/updater/update_error.h"
 
 namespace updater {
@@ -22,7 +23,7 @@ class InstallFolder {
   [[nodiscard]] static base::Result<InstallFolder, UpdateError> make(
       const std::filesystem::path& cache_folder);
 
-  InstallFolder(InstallFolder&& other) noexcept;
+  InstallFolder(InstallFolder&&) noexcept = default;
   InstallFolder& operator=(InstallFolder&&) = delete;
   InstallFolder(const InstallFolder&) = delete;
   InstallFolder& operator=(const InstallFolder&) = delete;
@@ -33,9 +34,10 @@ class InstallFolder {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  InstallFolder(std::filesystem::path path, int lock) : path_(std::move(path)), lock_(lock) {}
+  InstallFolder(std::filesystem::path path, base::UniqueFd lock)
+      : path_(std::move(path)), lock_(std::move(lock)) {}
   std::filesystem::path path_;
-  int lock_ = -1;  // an open descriptor of the folder, holding its lock
+  base::UniqueFd lock_;  // an open descriptor of the folder, holding its lock; none once moved from
 };
 
 // Removes every install folder in `cache_folder` that no running process holds. Failures are

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/unique_fd.h"
 #include "platform/updater/base64.h"
 
 namespace updater {
@@ -114,22 +115,6 @@ base::Result<void, UpdateError> verify_signed_message(const SignatureFile& file,
   return {};
 }
 
-// An open file, closed when destroyed.
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The BLAKE2b-512 hash of the file's content, read in pieces.
 base::Result<Hash, UpdateError> hash_of_file(int fd) {
   crypto_generichash_state state;
@@ -167,20 +152,20 @@ base::Result<void, UpdateError> verify_minisign_signature_of_file(
   if (sodium_init() < 0) base::panic("libsodium could not be initialised");
   auto file = read_signature_file(encoded_signature);
   if (!file) return base::unexpected(std::move(file).error());
-  const ReadOnlyFile content(path);
-  if (content.fd() < 0) return base::unexpected(unreadable(errno));
+  const base::UniqueFd content(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (content.get() < 0) return base::unexpected(unreadable(errno));
   if (file->prehashed) {
-    auto hash = hash_of_file(content.fd());
+    auto hash = hash_of_file(content.get());
     if (!hash) return base::unexpected(std::move(hash).error());
     return verify_signed_message(*file, *hash, key);
   }
   // The legacy form signs the content itself: mapped, it stays in the file's pages instead of
   // being copied into the program's memory.
   struct stat info {};
-  if (::fstat(content.fd(), &info) != 0) return base::unexpected(unreadable(errno));
+  if (::fstat(content.get(), &info) != 0) return base::unexpected(unreadable(errno));
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size == 0) return verify_signed_message(*file, {}, key);
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, content.fd(), 0);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, content.get(), 0);
   if (mapped == MAP_FAILED) return base::unexpected(unreadable(errno));
   auto verified =
       verify_signed_message(*file, std::span(static_cast<const std::uint8_t*>(mapped), size), key);

@@ -12,6 +12,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/base/unique_fd.h"
+
 namespace brindlemoor {
 namespace {
 
@@ -28,19 +30,6 @@ base::Result<void, std::error_code> set_non_blocking_flag(int fd, bool on) {
   if (::fcntl(fd, F_SETFL, wanted) < 0) return last_error();
   return {};
 }
-
-// An open descriptor, closed when destroyed.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { ::close(fd_); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 class TcpConnection final : public CallbackConnection {
  public:
@@ -88,7 +77,7 @@ class TcpConnection final : public CallbackConnection {
   }
 
  private:
-  Descriptor fd_;
+  base::UniqueFd fd_;
 };
 
 class TcpListener final : public CallbackListenerSocket {
@@ -121,7 +110,7 @@ class TcpListener final : public CallbackListenerSocket {
   }
 
  private:
-  Descriptor fd_;
+  base::UniqueFd fd_;
 };
 
 }  // namespace
