@@ -71,8 +71,7 @@ const TestSite& site_feind() {
 }
 
 std::string TestSite::address_on_localhost(std::string_view path) const {
-  std::string origin = server->origin();
-  return origin.replace(origin.find("127.0.0.1"), 9, "localhost") + std::string(path);
+  return server->localhost_origin() + std::string(path);
 }
 
 }  // namespace brindlemoor::testing

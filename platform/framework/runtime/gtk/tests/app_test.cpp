@@ -421,8 +421,7 @@ TEST(GtkApp, remote_page_command_is_refused_before_the_handler) {
 // on a Blob body and the copy of a large body into this process are both avoided.
 TEST(GtkApp, remote_pages_bodies_neither_crash_nor_grow_the_program) {
   wait_until_pages_loaded();
-  std::string frame = world().server->origin() + "/body-frame.html";
-  frame.replace(frame.find("127.0.0.1"), 9, "localhost");
+  const std::string frame = world().server->localhost_origin() + "/body-frame.html";
   long quiet = peak_memory_kib();
   ASSERT_GT(quiet, 0);
   auto outcomes = evaluate(*world().app, "remote",

@@ -33,6 +33,10 @@ HttpServer::~HttpServer() {
 
 std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+std::string HttpServer::localhost_origin() const {
+  return "http://localhost:" + std::to_string(port_);
+}
+
 std::vector<std::string> HttpServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;

@@ -33,6 +33,8 @@ class HttpServer {
 
   // "http://127.0.0.1:<port>"
   std::string origin() const;
+  // "http://localhost:<port>": the same server as another origin.
+  std::string localhost_origin() const;
   // Request lines seen so far ("GET /path").
   std::vector<std::string> requests() const;
   // Waits until a request line starting with `prefix` arrived and returns it; nothing after the

@@ -156,8 +156,7 @@ TEST_F(RuntimeTest, routed_navigation_runs_its_route_for_the_top_document_and_lo
     parent.postMessage('frame loaded ' + location.search, '*');
   </script>)"}},
                      {"/report", {.content_type = "text/plain"}}});
-  std::string frame_origin = server.origin();
-  frame_origin.replace(frame_origin.find("127.0.0.1"), 9, "localhost");
+  const std::string frame_origin = server.localhost_origin();
   WindowId window = open_window();
   WebviewId view = add_webview(window, server.origin() + "/page.html", false);
   ASSERT_TRUE(server.wait_for_request("GET /report?loaded", 20s));

@@ -5,8 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/base/process_arguments.h"
+#include "platform/framework/runtime/gtk/tests/processes.h"
 #include "platform/framework/runtime/gtk/tests/session_bus.h"
 
 namespace fw::gtk::testing {
@@ -57,21 +56,8 @@ void point_folders_into(const std::filesystem::path& folder) {
 // The processes whose parent is this one (the adopted helpers among them).
 std::vector<pid_t> own_children() {
   std::vector<pid_t> children;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    const std::string line{std::istreambuf_iterator<char>(stat), {}};
-    // "pid (name) state ppid …": the name may hold anything, so read after its last ')'.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    int parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
-        parent == ::getpid()) {
-      children.push_back(static_cast<pid_t>(std::stoi(name)));
-    }
+  for (const auto& [pid, parent] : process_parents()) {
+    if (parent == ::getpid()) children.push_back(pid);
   }
   return children;
 }

@@ -395,8 +395,7 @@ TEST(PagesGtk, top_document_navigations_to_the_same_addresses_are_still_routed) 
   EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?from=top");
   EXPECT_TRUE(window_exists("viewer-0"));
   // A marked address of another site, though the engine may take it to another web process.
-  std::string other_site = world().server->origin();
-  other_site.replace(other_site.find("127.0.0.1"), 9, "localhost");
+  const std::string other_site = world().server->localhost_origin();
   ASSERT_TRUE(fw::eval_script(
       instance, "location.href = '" + other_site + "/viewer.html?from=site&app_window=1'"));
   EXPECT_EQ(wait_for_log("viewer loaded ?from=site"), "viewer loaded ?from=site");

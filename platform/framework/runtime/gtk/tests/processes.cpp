@@ -1,0 +1,31 @@
+#include "platform/framework/runtime/gtk/tests/processes.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fw::gtk::testing {
+
+std::map<pid_t, pid_t> process_parents() {
+  std::map<pid_t, pid_t> parents;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    // "pid (name) state ppid …": the name may hold anything, so read after its last ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;  // ended before it could be read
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2) {
+      parents[static_cast<pid_t>(std::stol(name))] = static_cast<pid_t>(parent);
+    }
+  }
+  return parents;
+}
+
+}  // namespace fw::gtk::testing
