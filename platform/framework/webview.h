@@ -81,8 +81,11 @@ struct DownloadEvent {
   Kind kind;
   std::string url;
   // Requested: the destination the engine proposes; the handler may replace it.
+  // Finished: the destination the download was given (empty when it never had a usable one).
   std::filesystem::path destination;
-  // Finished: the path the download was saved to (when there is one) and whether it succeeded.
+  // Finished: the path the download was saved to (when there is one) and whether it succeeded. A
+  // download that failed or was cancelled leaves nothing at its destination, not even the
+  // engine's partial file.
   std::optional<std::filesystem::path> saved_path;
   bool success = false;
 };
@@ -91,7 +94,8 @@ struct DownloadEvent {
 // destination whose name leaves less room under the file system's name limit cannot be saved.
 inline constexpr std::size_t kDownloadSuffixBytes = 11;
 // Answers whether a requested download may go on (ignored for a finished one). Not called for a
-// requested download whose address does not parse (refused).
+// requested download whose address does not parse (refused). Every allowed download is reported
+// finished once, also when its web view has been closed meanwhile.
 using DownloadHandler = std::function<bool(const WebviewRef& webview, DownloadEvent& event)>;
 
 struct WebviewBuilder {

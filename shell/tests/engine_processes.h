@@ -1,6 +1,7 @@
 #pragma once
 
-// The engine's web processes as the system sees them: those below a process, and what runs each.
+// The engine's helper processes as the system sees them: those below a process, and what runs
+// each.
 // Read from /proc; any thread.
 
 #include <string>
@@ -17,5 +18,7 @@ struct WebProcess {
 
 // The engine's web processes among the descendants of `ancestor`.
 std::vector<WebProcess> web_processes_below(pid_t ancestor);
+// The engine's network processes among the descendants of `ancestor` (one while pages load).
+std::vector<pid_t> network_processes_below(pid_t ancestor);
 
 }  // namespace brindlemoor::testing

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "shell/tests/download_site.h"
 #include "shell/tests/test_sites.h"
 
 namespace brindlemoor::testing {
@@ -74,6 +75,9 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
   } else if (suite == "HostileInstance") {
     write_file(config_dir / "instances.json",
                canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
+  } else if (suite == "DownloadInstance") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kAblageId, "Ablage", download_site().origin() + "/"}}, kAblageId));
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());

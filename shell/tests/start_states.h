@@ -14,6 +14,7 @@
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
+//   DownloadInstance               "instances.json" with the download site Ablage, active
 
 #include <filesystem>
 #include <string>
@@ -25,6 +26,7 @@ namespace brindlemoor::testing {
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
 inline constexpr const char* kFeindId = "i9c0d1e2f";
+inline constexpr const char* kAblageId = "i3a4b5c6d";
 
 // The store file as the program writes it (texts without characters that need escapes).
 struct StoredInstance {

@@ -109,23 +109,34 @@ DownloadDecision AppCore::on_download_requested(WebviewId webview, std::string_v
   event.url = target->href();
   event.destination = std::move(proposed_destination);
   bool allow = (*handler)(WebviewRef(record), event);
+  // 5. The handler hears of the end of what it allowed, whatever becomes of the web view.
+  if (allow) {
+    auto registry = registry_.lock_or_panic();
+    RunningDownloads& running = registry->running_downloads[webview];
+    running.webview = record;
+    running.handler = handler;
+    ++running.count;
+  }
   return DownloadDecision{allow, event.destination.string()};
 }
 
 void AppCore::on_download_finished(WebviewId webview, std::string_view address,
-                                   std::optional<std::string> saved_path, bool success) {
-  auto record = webview_record(webview);
-  if (!record) return;
+                                   std::optional<std::string> destination, bool success) {
+  std::shared_ptr<WebviewRecord> record;
   std::shared_ptr<DownloadHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
-    handler = record->download_handler;
+    auto running = registry->running_downloads.find(webview);
+    if (running == registry->running_downloads.end()) return;  // not allowed by a handler
+    record = running->second.webview;
+    handler = running->second.handler;
+    if (--running->second.count == 0) registry->running_downloads.erase(running);
   }
-  if (!handler) return;
   DownloadEvent event;
   event.kind = DownloadEvent::Kind::Finished;
   event.url = std::string(address);
-  if (saved_path) event.saved_path = std::filesystem::path(*saved_path);
+  if (destination) event.destination = std::filesystem::path(*destination);
+  if (success && destination) event.saved_path = event.destination;
   event.success = success;
   (void)(*handler)(WebviewRef(record), event);
 }

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string_view>
 
 #include "platform/base/mutex.h"
@@ -30,6 +32,9 @@ struct AppState {
   // True while the rail page's popup is open: the rail then covers the whole window (layout_views).
   // Set only by the page command set_popup_open; read without the other locks.
   std::atomic<bool> popup_open{false};
+  // The destinations given to downloads that have not ended yet. Their names are taken although
+  // the engine may not have made their files yet; each is released when its download ends.
+  base::Mutex<std::set<std::filesystem::path>> running_downloads;
 };
 
 // The managed AppState; stops the program through app_state_not_managed when none is registered.

@@ -1,6 +1,7 @@
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 
 #include <stdexcept>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,18 +11,23 @@
 
 namespace fw::gtk::testing {
 
-HttpServer::HttpServer(std::map<std::string, HttpPage> pages) : pages_(std::move(pages)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+std::pair<int, int> listen_on_loopback() {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener, 64) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener >= 0) ::close(listener);
     throw std::runtime_error("cannot listen on 127.0.0.1");
   }
-  port_ = ntohs(address.sin_port);
+  return {listener, ntohs(address.sin_port)};
+}
+
+HttpServer::HttpServer(std::map<std::string, HttpPage> pages) : pages_(std::move(pages)) {
+  std::tie(listener_, port_) = listen_on_loopback();
   thread_ = std::thread([this] { serve(); });
 }
 

@@ -16,6 +16,10 @@
 
 namespace fw::gtk::testing {
 
+// A listening TCP socket on 127.0.0.1 at a port that the system chose (close-on-exec), and that
+// port; throws std::runtime_error when it cannot listen.
+std::pair<int, int> listen_on_loopback();
+
 struct HttpPage {
   std::string content_type = "text/html; charset=utf-8";
   std::string body;

@@ -336,4 +336,31 @@ std::optional<bool> popup_menu_open(const ApplicationHandle& app) {
   });
 }
 
+std::optional<std::vector<ShownMessage>> shown_messages(const ApplicationHandle& app) {
+  return on_loop<std::vector<ShownMessage>>(app, [](GtkRuntime&) {
+    std::vector<ShownMessage> shown;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(it->data) || !gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+        continue;
+      }
+      ShownMessage message;
+      const char* title = gtk_window_get_title(GTK_WINDOW(it->data));
+      message.title = title != nullptr ? title : "";
+      gchar* text = nullptr;
+      g_object_get(it->data, "text", &text, nullptr);
+      message.text = text != nullptr ? text : "";
+      g_free(text);
+      GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(it->data), GTK_RESPONSE_OK);
+      if (button == nullptr) {
+        button = gtk_dialog_get_widget_for_response(GTK_DIALOG(it->data), GTK_RESPONSE_ACCEPT);
+      }
+      if (button != nullptr) message.button = screen_box_of(button);
+      shown.push_back(std::move(message));
+    }
+    g_list_free(windows);
+    return shown;
+  });
+}
+
 }  // namespace fw::gtk::testing

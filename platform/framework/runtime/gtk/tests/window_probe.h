@@ -92,4 +92,13 @@ std::optional<std::vector<std::string>> visible_window_titles(const ApplicationH
 // Whether a popup menu of the process is open (a context menu of the engine, for instance).
 std::optional<bool> popup_menu_open(const ApplicationHandle& app);
 
+// A message dialog of the process as the user sees it.
+struct ShownMessage {
+  std::string title;
+  std::string text;
+  std::optional<ScreenBox> button;  // its OK (or accepting) button on the screen, once shown
+};
+// The process's visible message dialogs.
+std::optional<std::vector<ShownMessage>> shown_messages(const ApplicationHandle& app);
+
 }  // namespace fw::gtk::testing

@@ -1,0 +1,143 @@
+// Downloads of an instance page in the real program: files of one name answered at the same
+// moment each land under a name of their own, and a download that fails leaves nothing under its
+// name and is told to the user once. The site answers several requests at once (download_site.h).
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/framework/paths.h"
+#include "platform/framework/runtime/gtk/tests/pointer.h"
+#include "platform/framework/runtime/gtk/tests/window_probe.h"
+#include "shell/tests/download_site.h"
+#include "shell/tests/engine_processes.h"
+#include "shell/tests/program_under_test.h"
+#include "shell/tests/start_states.h"
+#include "shell/tests/window_driver.h"
+
+namespace brindlemoor::testing {
+namespace {
+
+using fw::gtk::testing::ShownMessage;
+
+std::filesystem::path downloads() {
+  return fw::downloads_folder(fw::path_service(program())).value();
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the Downloads folder holds: each entry's name and content.
+std::map<std::string, std::string> downloads_content() {
+  std::map<std::string, std::string> content;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(downloads(), error)) {
+    content[entry.path().filename().string()] = file_text(entry.path());
+  }
+  return content;
+}
+
+std::string listing(const std::map<std::string, std::string>& content) {
+  std::string text;
+  for (const auto& [name, bytes] : content) {
+    text += "\n  \"" + name + "\": " + std::to_string(bytes.size()) + " bytes";
+  }
+  return text.empty() ? " nothing" : text;
+}
+
+std::vector<ShownMessage> messages() {
+  return fw::gtk::testing::shown_messages(program()).value_or(std::vector<ShownMessage>{});
+}
+
+// The page is loaded and shows its controls.
+std::string loaded_ablage() {
+  const std::string label = instance_label(kAblageId);
+  EXPECT_TRUE(eventually([&] { return page_loaded(label, "Ablage"); }));
+  return label;
+}
+
+TEST_F(DownloadInstance, four_downloads_of_one_name_answered_at_once_land_under_four_names) {
+  const std::string ablage = loaded_ablage();
+  std::set<std::string> names;
+  std::multiset<std::string> texts;
+  // Ten rounds in a row: each loses a file when a name is handed out twice.
+  for (int round = 1; round <= 10; ++round) {
+    ASSERT_TRUE(click_element(ablage, "#alle")) << "round " << round;
+    for (int part = 0; part < 4; ++part) {
+      const std::size_t n = names.size();
+      names.insert(n == 0 ? "anhang.txt" : "anhang (" + std::to_string(n) + ").txt");
+      texts.insert(attachment_text(round, part));
+    }
+    ASSERT_TRUE(comes_true([&]() -> ::testing::AssertionResult {
+      const auto content = downloads_content();
+      std::set<std::string> found_names;
+      std::multiset<std::string> found_texts;
+      for (const auto& [name, text] : content) {
+        found_names.insert(name);
+        found_texts.insert(text);
+      }
+      if (found_names == names && found_texts == texts) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure()
+             << "round " << round << ": Downloads holds" << listing(content);
+    }));
+  }
+  EXPECT_TRUE(messages().empty());
+}
+
+// After a download broke off: one message says so, nothing is left in Downloads; once it is
+// closed, a later download lands and nothing more is told.
+void expect_told_once_and_nothing_left(const std::string& label) {
+  ASSERT_TRUE(comes_true([]() -> ::testing::AssertionResult {
+    const std::vector<ShownMessage> shown = messages();
+    if (shown.size() == 1 && shown[0].button) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << shown.size() << " messages shown; Downloads holds" << listing(downloads_content());
+  }));
+  const ShownMessage told = messages().at(0);
+  EXPECT_EQ(told.title, "Brindlemoor");
+  EXPECT_EQ(told.text, "Der Download ging nicht: vertrag.pdf");
+  EXPECT_TRUE(downloads_content().empty()) << "Downloads holds" << listing(downloads_content());
+
+  fw::gtk::testing::click(told.button->x + told.button->width / 2,
+                          told.button->y + told.button->height / 2);
+  ASSERT_TRUE(eventually([] { return messages().empty(); }));
+  ASSERT_TRUE(click_element(label, "#klein"));
+  EXPECT_TRUE(comes_true([]() -> ::testing::AssertionResult {
+    const auto content = downloads_content();
+    if (content == std::map<std::string, std::string>{{"klein.txt", "klein\n"}}) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "Downloads holds" << listing(content);
+  }));
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DownloadInstance, download_cut_off_by_its_server_leaves_nothing_and_is_told_once) {
+  const std::string ablage = loaded_ablage();
+  ASSERT_TRUE(click_element(ablage, "#abgebrochen"));
+  expect_told_once_and_nothing_left(ablage);
+}
+
+TEST_F(DownloadInstance, download_whose_network_process_ends_leaves_nothing_and_is_told_once) {
+  const std::string ablage = loaded_ablage();
+  ASSERT_TRUE(click_element(ablage, "#haengt"));
+  // The engine has the bytes sent so far in a file of its own, and waits for more.
+  ASSERT_TRUE(comes_true([]() -> ::testing::AssertionResult {
+    for (const auto& [name, bytes] : downloads_content()) {
+      if (bytes.size() >= kSentBeforeTheCut) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "Downloads holds" << listing(downloads_content());
+  }));
+  const std::vector<pid_t> network = network_processes_below(::getpid());
+  ASSERT_FALSE(network.empty());
+  for (pid_t pid : network) ::kill(pid, SIGKILL);
+  expect_told_once_and_nothing_left(ablage);
+}
+
+}  // namespace
+}  // namespace brindlemoor::testing
