@@ -3,12 +3,14 @@
 #include "platform/framework/runtime/gtk/engine.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <tuple>
 
 #include <libsoup/soup.h>
 
+#include "platform/framework/runtime/gtk/engine_folders.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
 
 namespace fw::gtk {
@@ -117,6 +119,11 @@ struct PendingRequest {
   }
 };
 
+// "Product: " before a line on standard error, when the application has a product name.
+std::string product_prefix(const Context& context) {
+  return context.config.product_name.empty() ? "" : context.config.product_name + ": ";
+}
+
 }  // namespace
 
 Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& context,
@@ -125,13 +132,22 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   if (context.config.identifier.empty()) {
     return base::unexpected(Error{ErrorKind::Refused, "the application has no identifier"});
   }
-  // GLib's reading of $XDG_DATA_HOME (else ~/.local/share), joined with the identifier.
-  gchar* data = g_build_filename(g_get_user_data_dir(), context.config.identifier.c_str(), nullptr);
-  gchar* cache = g_build_filename(data, "cache", nullptr);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data, "base-cache-directory", cache, nullptr);
-  g_free(cache);
-  g_free(data);
+  // Private folders; where one cannot be made so, the engine keeps what it can and says why not.
+  const EngineFolders folders = engine_folders(context.config.identifier);
+  for (const std::filesystem::path& folder : {folders.data, folders.cache}) {
+    if (auto made = make_private_folder(folder); !made) {
+      std::fprintf(stderr, "%s%s\n", product_prefix(context).c_str(), made.error().message.c_str());
+    }
+  }
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                                      "base-cache-directory", folders.cache.c_str(), nullptr);
+  // Cookies outlive the program, so that sign-ins survive a restart; cookies without an expiry
+  // still end with it.
+  const std::string cookies = (folders.data / "cookies.sqlite").string();
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   // Every web process loads the extension that stops remote pages' requests to the app scheme
