@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -77,13 +78,15 @@ class CookieSite {
   SiteServer server_;
 };
 
-// The folders of one user: the store with one instance of the site, and the XDG data and cache
-// homes, all fresh below the test's temporary folder.
+// The folders of one user: the store with one instance of the site, the XDG data and cache homes
+// and the download folder, all fresh below the test's temporary folder.
 struct UserFolders {
   std::filesystem::path base;
   std::filesystem::path config;
   std::filesystem::path data_home;
   std::filesystem::path cache_home;
+  std::filesystem::path config_home;
+  std::filesystem::path downloads;
 
   explicit UserFolders(const std::string& site_address) {
     std::string pattern = (std::filesystem::temp_directory_path() / "user-XXXXXX").string();
@@ -91,15 +94,22 @@ struct UserFolders {
     config = base / "config";
     data_home = base / "data";
     cache_home = base / "cache";
+    config_home = base / "xdg-config";
+    downloads = base / "Downloads";
     std::filesystem::create_directories(config);
     std::ofstream(config / "instances.json")
-        << "{\"instances\": [{\"id\": \"i1a2b3c4d\", \"name\": \"Kekse\", \"address\": \""
+        << "{\"instances\": [{\"id\": \"i1a2b3c4d\", \"name\": \"Site\", \"address\": \""
         << site_address << "\"}], \"active\": \"i1a2b3c4d\"}";
+    std::filesystem::create_directories(config_home);
+    std::filesystem::create_directories(downloads);
+    std::ofstream(config_home / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"" << downloads.string() << "\"\n";
   }
   ProgramStart start() const {
     return {.environment = {{"BRINDLEMOOR_CONFIG_DIR", config.string()},
                             {"XDG_DATA_HOME", data_home.string()},
-                            {"XDG_CACHE_HOME", cache_home.string()}}};
+                            {"XDG_CACHE_HOME", cache_home.string()},
+                            {"XDG_CONFIG_HOME", config_home.string()}}};
   }
   std::filesystem::path data() const { return data_home / std::string(kIdentifier); }
   std::filesystem::path cache() const { return cache_home / std::string(kIdentifier); }
@@ -117,7 +127,7 @@ enum class Ending { CtrlQ, Sigterm };
 void end_program(ProgramProcess& program, Ending how) {
   const std::vector<pid_t> network = network_processes_below(program.pid());
   if (how == Ending::CtrlQ) {
-    // A click into the page gives the window the keyboard.
+    // A click into the page (below anything a test page links) gives the window the keyboard.
     ASSERT_TRUE(fw::gtk::testing::click_in_window("Brindlemoor", 400, 300));
     fw::gtk::testing::type_ctrl_key('q');
     ASSERT_EQ(program.exit_code_within(30s), 0) << program.standard_error();
@@ -193,6 +203,59 @@ TEST(UserData, engine_data_and_cache_lie_in_their_own_private_folders) {
   EXPECT_FALSE(std::filesystem::is_empty(user.cache()));
   EXPECT_FALSE(std::filesystem::exists(user.data() / "cache"));
   EXPECT_TRUE(std::filesystem::is_directory(user.data() / "storage"));
+}
+
+// The engine's network process clears away a download that its program left running: it stops
+// when the program has gone, however the program ended.
+TEST(UserData, download_running_when_the_program_ends_leaves_nothing_in_downloads) {
+  // A link across the top of the page, to a file whose server sends a part and then waits.
+  SiteServer site([](const SiteRequest& request) -> SiteAnswer {
+    if (request.path == "/") {
+      return {.body =
+                  "<!doctype html><title>Lang</title><a href='/lang' style='position: fixed; "
+                  "left: 0; right: 0; top: 0; height: 150px'>lang</a>"};
+    }
+    if (request.path != "/lang") return {.content_type = "text/plain"};
+    return {.content_type = "application/octet-stream",
+            .headers = {{"Content-Disposition", "attachment; filename=\"vertrag.pdf\""}},
+            .body = std::string(1024 * 1024, 'v'),
+            .cut = SiteAnswer::Cut::WhenClientLeaves,
+            .cut_after = 64 * 1024};
+  });
+  struct Row {
+    const char* name;
+    Ending ending;
+  };
+  for (const Row& row : {Row{"Ctrl+Q", Ending::CtrlQ}, Row{"SIGTERM", Ending::Sigterm}}) {
+    UserFolders user(site.origin() + "/");
+    ProgramProcess program(user.start());
+    const auto downloading = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(user.downloads)) {
+        if (entry.is_regular_file() && entry.file_size() >= 64 * 1024) return true;
+      }
+      return false;
+    };
+    // A click into the page once it is shown; the engine then has the part sent so far in a file.
+    const std::size_t asked_before = site.requests().size();
+    bool asked = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!asked && std::chrono::steady_clock::now() < deadline) {
+      (void)fw::gtk::testing::click_in_window("Brindlemoor", 400, 100);  // once it is there
+      std::this_thread::sleep_for(200ms);
+      const auto requests = site.requests();
+      for (std::size_t i = asked_before; i < requests.size(); ++i) {
+        asked = asked || requests[i].path == "/lang";
+      }
+    }
+    ASSERT_TRUE(asked) << row.name << "\n" << program.standard_error();
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!downloading() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(downloading()) << row.name;
+    ASSERT_NO_FATAL_FAILURE(end_program(program, row.ending)) << row.name;
+    EXPECT_TRUE(std::filesystem::is_empty(user.downloads)) << row.name;
+  }
 }
 
 }  // namespace
