@@ -88,12 +88,13 @@ TEST(InstallLoop, a_signed_installer_replaces_the_program_and_starts_it_with_its
   const std::filesystem::path program = temp.path() / "bin" / "brindlemoor";
   std::filesystem::create_directories(program.parent_path());
   std::filesystem::copy_file(BM_UPDATE_PROBE, program);
-  const std::filesystem::path cache = temp.path() / "cache" / "de.brindlemoor.desktop";
+  const std::filesystem::path updates =
+      temp.path() / "state" / "de.brindlemoor.desktop" / "updates";
 
   const int code =
       run(program, {"--eins", "zwei drei", ""},
           {"BM_PROBE_ENDPOINT=" + server.url("/latest.json"), "BM_PROBE_CA=" + server.certificate(),
-           "BM_PROBE_PUBKEY=" + key.pubkey(), "BM_PROBE_CACHE=" + cache.string()});
+           "BM_PROBE_PUBKEY=" + key.pubkey(), "BM_PROBE_UPDATES=" + updates.string()});
   ASSERT_EQ(code, 0) << "the program did not end in its installation";
 
   // The program that runs at the old place once the installer is done.
@@ -102,13 +103,13 @@ TEST(InstallLoop, a_signed_installer_replaces_the_program_and_starts_it_with_its
 
   // The installer's folder stays until the next start, which removes it.
   std::vector<std::filesystem::path> folders;
-  for (const auto& entry : std::filesystem::directory_iterator(cache)) {
+  for (const auto& entry : std::filesystem::directory_iterator(updates)) {
     folders.push_back(entry.path());
   }
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(read_file(folders[0] / "installer"), kTestInstaller);
-  remove_stale_install_folders(cache);
-  EXPECT_TRUE(std::filesystem::is_empty(cache));
+  remove_stale_install_folders(updates);
+  EXPECT_TRUE(std::filesystem::is_empty(updates));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // with its own arguments, which the installer must give to the program it starts again.
 //
 // Environment: BM_PROBE_ENDPOINT (manifest address), BM_PROBE_CA (certificate file to trust),
-// BM_PROBE_PUBKEY (public key text), BM_PROBE_CACHE (the cache folder).
+// BM_PROBE_PUBKEY (public key text), BM_PROBE_UPDATES (the updates folder).
 // Ends with 0 once the installer has started (inside the installation); with 1 and the reason on
 // standard error when anything failed or no update was offered.
 
@@ -45,7 +45,7 @@ int main() {
   checker.current_version = *semver::parse_version("0.4.4");
   checker.endpoints.push_back(std::move(*endpoint));
   checker.target = this_build_target();
-  checker.cache_folder = variable("BM_PROBE_CACHE");
+  checker.updates_folder = variable("BM_PROBE_UPDATES");
 
   auto updater = build_updater(std::move(checker));
   if (!updater) return fail(updater.error().text);
