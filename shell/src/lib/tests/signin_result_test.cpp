@@ -20,14 +20,6 @@ const Instance kA = sample_instance('a');
 const Instance kB = sample_instance('b');
 const std::string kToken(64, 'e');
 
-// The value of `key` in the address the browser was asked to open.
-std::string query_value(const std::string& address, const std::string& key) {
-  const std::size_t at = address.find(key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t begin = at + key.size() + 1;
-  return address.substr(begin, address.find('&', begin) - begin);
-}
-
 TEST(SigninResult, the_instance_whose_sign_in_completes_becomes_the_active_one) {
   struct Row {
     const char* name;
