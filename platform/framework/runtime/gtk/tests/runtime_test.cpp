@@ -14,6 +14,7 @@
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/message_dialogs.h"
 #include "platform/framework/runtime/gtk/tests/pointer.h"
 #include "platform/framework/runtime/gtk/tests/runtime_fixture.h"
 
@@ -387,19 +388,6 @@ TEST_F(RuntimeTest, dialog_answers_true_only_for_its_accepting_button) {
   }
 }
 
-// The open message dialog, or null.
-GtkWidget* open_message_dialog() {
-  GtkWidget* found = nullptr;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* it = toplevels; it != nullptr; it = it->next) {
-    if (GTK_IS_MESSAGE_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
-      found = GTK_WIDGET(it->data);
-    }
-  }
-  g_list_free(toplevels);
-  return found;
-}
-
 TEST_F(RuntimeTest, a_question_declines_on_return_and_escape_and_accepts_only_a_chosen_button) {
   using fw::gtk::testing::Key;
   struct Row {
@@ -425,14 +413,14 @@ TEST_F(RuntimeTest, a_question_declines_on_return_and_escape_and_accepts_only_a_
     });
     // As a window manager gives a new dialog the keyboard: the user may be typing elsewhere.
     ASSERT_TRUE(eventually([] {
-      GtkWidget* dialog = open_message_dialog();
+      GtkWindow* dialog = fw::gtk::testing::newest_message_dialog();
       if (dialog == nullptr) return false;
-      gtk_window_present(GTK_WINDOW(dialog));
-      return static_cast<bool>(gtk_window_has_toplevel_focus(GTK_WINDOW(dialog)));
+      gtk_window_present(dialog);
+      return static_cast<bool>(gtk_window_has_toplevel_focus(dialog));
     })) << row.name;
     // What the user sees: the focus on the declining button, which is also the default.
     const std::string focused = on_loop([] {
-      GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(open_message_dialog()));
+      GtkWidget* focus = gtk_window_get_focus(fw::gtk::testing::newest_message_dialog());
       return focus != nullptr && GTK_IS_BUTTON(focus)
                  ? std::string(gtk_button_get_label(GTK_BUTTON(focus)))
                  : std::string("no button");
@@ -441,7 +429,8 @@ TEST_F(RuntimeTest, a_question_declines_on_return_and_escape_and_accepts_only_a_
     for (Key key : row.keys) fw::gtk::testing::press_key(key);
     ASSERT_EQ(answer.wait_for(10s), std::future_status::ready) << row.name;
     EXPECT_EQ(answer.get(), row.answer) << row.name;
-    ASSERT_TRUE(eventually([] { return open_message_dialog() == nullptr; })) << row.name;
+    ASSERT_TRUE(eventually([] { return fw::gtk::testing::newest_message_dialog() == nullptr; }))
+        << row.name;
   }
 }
 
