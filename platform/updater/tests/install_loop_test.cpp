@@ -1,7 +1,7 @@
 // The whole road of an update on this machine: a manifest over https, a signed package that is an
 // installer, the installer started with the program's path and arguments, the program replaced
 // and started again with those arguments. The program is update_probe.cpp; the installer is a
-// small script that keeps the package contract of the README.
+// small script that keeps the package contract in the README's "Update packages".
 
 #include <chrono>
 #include <filesystem>
