@@ -28,7 +28,9 @@ void UpdateSlot::release() {
 }
 
 UpdateSlot& program_update_slot() {
-  static UpdateSlot slot;
+  // Never destroyed: the program's end runs static destructors while a download's thread may still
+  // be about to free the slot.
+  static UpdateSlot& slot = *new UpdateSlot;
   return slot;
 }
 
