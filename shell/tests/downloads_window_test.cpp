@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/framework/paths.h"
-#include "platform/framework/runtime/gtk/tests/pointer.h"
+#include "platform/framework/runtime/gtk/tests/key_press.h"
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
 #include "shell/tests/download_site.h"
 #include "shell/tests/engine_processes.h"
@@ -20,8 +20,6 @@
 
 namespace brindlemoor::testing {
 namespace {
-
-using fw::gtk::testing::ShownMessage;
 
 std::filesystem::path downloads() {
   return fw::downloads_folder(fw::path_service(program())).value();
@@ -50,8 +48,8 @@ std::string listing(const std::map<std::string, std::string>& content) {
   return text.empty() ? " nothing" : text;
 }
 
-std::vector<ShownMessage> messages() {
-  return fw::gtk::testing::shown_messages(program()).value_or(std::vector<ShownMessage>{});
+std::size_t messages_shown() {
+  return fw::gtk::testing::open_message_dialog_count(program()).value_or(0);
 }
 
 // The page is loaded and shows its controls.
@@ -86,26 +84,23 @@ TEST_F(DownloadInstance, four_downloads_of_one_name_answered_at_once_land_under_
              << "round " << round << ": Downloads holds" << listing(content);
     }));
   }
-  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(messages_shown(), 0u);
 }
 
 // After a download broke off: one message says so, nothing is left in Downloads; once it is
 // closed, a later download lands and nothing more is told.
 void expect_told_once_and_nothing_left(const std::string& label) {
-  ASSERT_TRUE(comes_true([]() -> ::testing::AssertionResult {
-    const std::vector<ShownMessage> shown = messages();
-    if (shown.size() == 1 && shown[0].button) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << shown.size() << " messages shown; Downloads holds" << listing(downloads_content());
-  }));
-  const ShownMessage told = messages().at(0);
-  EXPECT_EQ(told.title, "Brindlemoor");
-  EXPECT_EQ(told.text, "Der Download ging nicht: vertrag.pdf");
+  ASSERT_TRUE(eventually([] { return messages_shown() > 0; }));
+  EXPECT_EQ(messages_shown(), 1u);
+  const auto told = fw::gtk::testing::open_message_dialog(program());
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->title, "Brindlemoor");
+  EXPECT_EQ(told->text, "Der Download ging nicht: vertrag.pdf");
   EXPECT_TRUE(downloads_content().empty()) << "Downloads holds" << listing(downloads_content());
 
-  fw::gtk::testing::click(told.button->x + told.button->width / 2,
-                          told.button->y + told.button->height / 2);
-  ASSERT_TRUE(eventually([] { return messages().empty(); }));
+  ASSERT_TRUE(fw::gtk::testing::focus_message_dialog(program()));
+  fw::gtk::testing::press_key(fw::gtk::testing::Key::Enter);
+  ASSERT_TRUE(eventually([] { return messages_shown() == 0; }));
   ASSERT_TRUE(click_element(label, "#klein"));
   EXPECT_TRUE(comes_true([]() -> ::testing::AssertionResult {
     const auto content = downloads_content();
@@ -114,7 +109,7 @@ void expect_told_once_and_nothing_left(const std::string& label) {
     }
     return ::testing::AssertionFailure() << "Downloads holds" << listing(content);
   }));
-  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(messages_shown(), 0u);
 }
 
 TEST_F(DownloadInstance, download_cut_off_by_its_server_leaves_nothing_and_is_told_once) {
