@@ -142,12 +142,6 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   WebKitWebsiteDataManager* manager =
       webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
                                       "base-cache-directory", folders.cache.c_str(), nullptr);
-  // Cookies outlive the program, so that sign-ins survive a restart; cookies without an expiry
-  // still end with it.
-  const std::string cookies = (folders.data / "cookies.sqlite").string();
-  webkit_cookie_manager_set_persistent_storage(
-      webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
-      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   // Every web process loads the extension that stops remote pages' requests to the app scheme
@@ -170,6 +164,15 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
   connect_context_signals(runtime, web_context);
+  // Cookies outlive the program, so that sign-ins survive a restart; cookies without an expiry
+  // still end with it. NOTE: this starts the engine's network process at once, so it comes after
+  // the sandbox check: a process started while the check runs keeps the check's pipe open, and
+  // the check (and the program's start) would wait for that process to end.
+  const std::string cookies = (folders.data / "cookies.sqlite").string();
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(
+          webkit_web_context_get_website_data_manager(web_context)),
+      cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return web_context;
 }
 
