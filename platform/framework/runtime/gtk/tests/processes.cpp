@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <string>
 
@@ -15,7 +16,12 @@ std::map<pid_t, pid_t> process_parents() {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
-    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    std::string line;
+    try {
+      line.assign(std::istreambuf_iterator<char>(stat), {});
+    } catch (const std::ios_base::failure&) {
+      continue;  // ended between its opening and its reading (the read fails with ESRCH)
+    }
     // "pid (name) state ppid …": the name may hold anything, so read after its last ')'.
     const std::size_t close = line.rfind(')');
     if (close == std::string::npos) continue;  // ended before it could be read
