@@ -446,6 +446,49 @@ TEST_F(KeyboardTest, page_sees_shortcut_keys_first_and_only_those_it_leaves_reac
   EXPECT_THAT(texts(host.seen("menu")), ElementsAre("back"));
 }
 
+// What the user does in a web view is the user's action, told to the host once per press: a key
+// (not a modifier alone, nor Escape) and a mouse button. What a script does there never is.
+TEST_F(KeyboardTest, presses_in_a_web_view_are_the_users_actions_and_scripted_events_are_not) {
+  host.pages["/index.html"] = R"(<input id='field' autofocus><script>
+    addEventListener('keydown', (e) => report('keydown ' + e.key));
+    addEventListener('mousedown', (e) => report('mousedown ' + e.detail));
+    report('loaded');
+  </script>)";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  ASSERT_TRUE(give_keyboard_focus(window, view));
+  ASSERT_TRUE(on_loop([&] {
+    return runtime
+        ->eval_script(view, R"(
+      const field = document.getElementById('field');
+      field.click();
+      field.dispatchEvent(new KeyboardEvent('keydown', {key: 'x', bubbles: true}));
+      field.dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));
+      report('scripted');)")
+        .has_value();
+  }));
+  ASSERT_TRUE(host.wait_for("report", 4));
+  press_key(Key::Escape);
+  type_text("Ab");  // Shift, then A, then b
+  ASSERT_TRUE(host.wait_for("report", 8));
+  auto [left, top] = on_loop([&] {
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view_of(*runtime, view))), &x, &y);
+    return std::pair{x, y};
+  });
+  click(left + 200, top + 150);
+  click(left + 200, top + 150);
+  ASSERT_TRUE(host.wait_for("report", 10));
+  EXPECT_THAT(texts(host.seen("report")),
+              ElementsAre("loaded", "keydown x", "mousedown 0", "scripted", "keydown Escape",
+                          "keydown Shift", "keydown A", "keydown b", "mousedown 1", "mousedown 2"));
+  // A and b, and each press of the double click.
+  EXPECT_EQ(host.seen("user-action").size(), 4u);
+  for (const Seen& action : host.seen("user-action")) EXPECT_EQ(action.id, view);
+}
+
 TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {
   host.pages["/index.html"] = "<p>page</p>";
   WindowId window = open_window();
