@@ -10,7 +10,7 @@ namespace brindlemoor::testing {
 
 // Added to the page's script. Buttons at fixed places, each starting one kind of thing many times
 // on one click (window.handled counts the clicks handled):
-//   #hundert  100 form submits with target "_blank" to the site's own "/ziel"
+//   #hundert  100 form submits with target "_blank" to another site
 //   #fremd    43 scripted clicks on links with target "_blank" to another site
 //   #drucken  10 calls of print()
 //   #alles    a window of the site, print(), a marked navigation and a form submit with target
@@ -28,7 +28,8 @@ inline constexpr std::string_view kPushyScript = R"(
     button.id = id;
     button.type = 'button';
     button.textContent = id;
-    button.style.cssText = 'position: fixed; left: 420px; width: 240px; height: 44px; top: ' +
+    // Left of where a dialog over the window's middle would cover them.
+    button.style.cssText = 'position: fixed; left: 10px; width: 220px; height: 44px; top: ' +
         top + 'px';
     button.addEventListener('click', () => {
       act();
@@ -36,9 +37,9 @@ inline constexpr std::string_view kPushyScript = R"(
     });
     document.body.append(button);
   };
-  const submitApart = (query) => {
+  const submitApart = (query, action) => {
     const form = document.createElement('form');
-    form.action = '/ziel';
+    form.action = action || '/ziel';
     form.target = '_blank';
     const field = document.createElement('input');
     field.name = 'n';
@@ -48,31 +49,29 @@ inline constexpr std::string_view kPushyScript = R"(
     form.submit();
     form.remove();
   };
-  const download = (n) => {
+  // A scripted click on a link made for it, as pages start downloads and open tabs.
+  const clickLink = (href, how) => {
     const link = document.createElement('a');
-    link.href = '/datei?n=' + n;
-    link.download = '';
+    link.href = href;
+    Object.assign(link, how);
     document.body.append(link);
     link.click();
     link.remove();
   };
-  place('hundert', 20, () => {
-    for (let i = 0; i < 100; i++) submitApart('hundert-' + i);
-  });
-  place('fremd', 80, () => {
-    for (let i = 0; i < 43; i++) {
-      const link = document.createElement('a');
-      link.href = 'https://other.example/' + i;
-      link.target = '_blank';
-      document.body.append(link);
-      link.click();
-      link.remove();
+  const download = (n) => clickLink('/datei?n=' + n, {download: ''});
+  place('hundert', 260, () => {
+    // One after another: the engine keeps only the last of submits that follow too closely.
+    for (let i = 0; i < 100; i++) {
+      setTimeout(() => submitApart('hundert', 'https://other.example/form-' + i), 5 * i);
     }
   });
-  place('drucken', 140, () => {
+  place('fremd', 320, () => {
+    for (let i = 0; i < 43; i++) clickLink('https://other.example/' + i, {target: '_blank'});
+  });
+  place('drucken', 380, () => {
     for (let i = 0; i < 10; i++) print();
   });
-  place('alles', 200, () => {
+  place('alles', 440, () => {
     window.open('/ziel?n=alles');
     print();
     location.href = '/ziel?n=alles&app_window=1';
@@ -88,7 +87,7 @@ inline constexpr std::string_view kPushyScript = R"(
     });
     const holder = document.createElement('iframe');
     holder.src = frame;
-    holder.style.cssText = 'position: fixed; left: 420px; top: 260px; width: 240px; height: 60px';
+    holder.style.cssText = 'position: fixed; left: 10px; top: 500px; width: 220px; height: 60px';
     document.body.append(holder);
     let tick = 0;
     const steps = setInterval(() => {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <gmock/gmock.h>
+
 #include "platform/framework/runtime/gtk/tests/processes.h"
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
 #include "platform/framework/window.h"
@@ -135,7 +137,7 @@ TEST_F(HostileInstance, one_click_starts_one_thing_however_many_the_page_asks_fo
     std::size_t Opened::*kind;  // what the one thing is; null: any
   };
   const Row rows[] = {
-      {"#hundert", &Opened::viewers},
+      {"#hundert", &Opened::browser},
       {"#fremd", &Opened::browser},
       {"#alles", nullptr},
   };
@@ -156,9 +158,10 @@ TEST_F(HostileInstance, one_click_starts_one_thing_however_many_the_page_asks_fo
     }
     ASSERT_NO_FATAL_FAILURE(close_viewers());
   }
-  const std::vector<std::string> browser = opened_in_browser();
-  ASSERT_FALSE(browser.empty());
-  EXPECT_EQ(browser[0], "https://other.example/0");
+  // The first request of each burst had the click.
+  EXPECT_THAT(opened_in_browser(),
+              ::testing::ElementsAre("https://other.example/form-0?n=hundert",
+                                     "https://other.example/0"));
 }
 
 TEST_F(HostileInstance, print_on_a_click_shows_one_dialog_beside_which_the_rail_works) {
@@ -179,7 +182,9 @@ TEST_F(HostileInstance, print_on_a_click_shows_one_dialog_beside_which_the_rail_
                    .size() > 1;
       },
       2s));
-  // The dialog leaves the main window to the user.
+  // The dialog leaves the main window to the user, and while it shows no other comes.
+  ASSERT_TRUE(click_element(feind, "#drucken"));
+  ASSERT_TRUE(eventually([&] { return in_page(feind, "return window.handled") == 2; }));
   ASSERT_TRUE(click_element("rail", ".plus"));
   EXPECT_TRUE(eventually([] { return form_shown_with_focus_in("n"); })) << rail_state().dump();
   EXPECT_EQ(fw::gtk::testing::visible_dialog_titles(program())->size(), 1u);
