@@ -44,12 +44,12 @@ void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view v
   // 6.-7. The thread owns everything it uses. std::function needs a copyable body, so the record
   //       travels in a shared pointer that only the thread reads; when the thread cannot be
   //       started the record is dropped with the body and the socket closes before the panic
-  //       ends this thread.
-  //       The hand-off pends while the thread runs.
+  //       ends this thread. The thread also holds the hand-off's mark in `pending`, so that the
+  //       hand-off counts as waiting while it listens.
   auto handoff = std::make_shared<LoginHandoff>(
       LoginHandoff{fw::clone_app_handle(app), std::move(listener).value(), std::move(nonce),
                    std::string(view_label), std::move(origin)});
-  base::spawn_detached([handoff, while_listening = pending.mark(view_label)] {
+  base::spawn_detached([handoff, waiting = pending.mark(view_label)] {
     login_callback_listener(std::move(*handoff));
   });
   // 8. The listener is running before the browser is asked; a browser that does not start
