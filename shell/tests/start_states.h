@@ -14,6 +14,9 @@
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
+//   FirstStartInGerman             as FirstStart, for a user whose language is German
+//                                  (LANG=de_DE.UTF-8)
+//   FirstStartInC                  as FirstStart, in the untranslated C locale
 
 #include <filesystem>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "platform/framework/opener.h"
 #include "shell/src/lib/app/app_state.h"
+#include "shell/src/lib/commands/page_commands.h"
 #include "shell/src/lib/instances/address_rules.h"
 #include "shell/src/lib/pages/viewer_target.h"
 #include "shell/src/lib/pages/viewer_window.h"
@@ -11,6 +12,14 @@
 
 namespace brindlemoor {
 namespace {
+
+// The instance whose web view `label` is becomes the active one, as a click on its rail button
+// makes it: store, rail and views in step.
+void show_instance_view(const fw::ApplicationHandle& app, std::string_view label) {
+  constexpr std::string_view kPrefix = "inst-";
+  if (!label.starts_with(kPrefix)) return;
+  (void)switch_instance(app, std::string(label.substr(kPrefix.size())));
+}
 
 // The opener refuses every scheme but http, https, mailto and tel; its failures stay unreported.
 void open_in_browser(const fw::ApplicationHandle& app, const url::Url& target) {
@@ -24,8 +33,10 @@ void hand_off_login(const fw::ApplicationHandle& app, const std::string& label,
   // 1. A page that starts the sign-in by itself (a login page that goes straight on to the identity
   //    provider) reuses a hand-off that still waits: no second browser tab, no second listener.
   if (started_by == fw::StartedBy::Page && pending.pending(label)) return;
-  // 2. The user's every click hands off anew, with a listener of its own.
-  start_login_handoff(app, label, target, pending);
+  // 2. The user's every click hands off anew, with a listener of its own; the result shows in
+  //    this instance's view, which then becomes the active one.
+  start_login_handoff(app, label, target, pending,
+                      [app, label] { show_instance_view(app, label); });
 }
 
 }  // namespace
@@ -41,7 +52,8 @@ fw::NavigationDecision on_instance_navigation(const fw::ApplicationHandle& app,
           if (started_by == fw::StartedBy::User) open_viewer_window(app, viewer);
         });
   }
-  // 2. The sign-in start is handed to the system browser.
+  // 2. The sign-in start is handed to the system browser; its result shows in this instance's
+  //    view, which then becomes the active one.
   if (is_login_start(instance, target)) {
     return fw::NavigationDecision::cancel(
         [app = fw::clone_app_handle(app), label, target](fw::StartedBy started_by) {

@@ -19,14 +19,17 @@
 namespace brindlemoor {
 
 void start_login_handoff(const fw::ApplicationHandle& app, std::string_view view_label,
-                         const url::Url& target, PendingHandoffs& pending) {
-  start_login_handoff_on(app, view_label, target, pending,
-                         [] { return tcp_listen("127.0.0.1", 0); });
+                         const url::Url& target, PendingHandoffs& pending,
+                         std::function<void()> show_view) {
+  start_login_handoff_on(
+      app, view_label, target, pending, [] { return tcp_listen("127.0.0.1", 0); },
+      std::move(show_view));
 }
 
 void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view view_label,
                             const url::Url& target, PendingHandoffs& pending,
-                            const OpenCallbackListener& open_listener) {
+                            const OpenCallbackListener& open_listener,
+                            std::function<void()> show_view) {
   // NOTE: An address that the opener refuses would never reach the browser, and its listener
   //       would wait 300 seconds for nothing: no hand-off for it at all.
   if (!fw::is_openable_address(target)) return;
@@ -48,7 +51,7 @@ void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view v
   //       hand-off counts as waiting while it listens.
   auto handoff = std::make_shared<LoginHandoff>(
       LoginHandoff{fw::clone_app_handle(app), std::move(listener).value(), std::move(nonce),
-                   std::string(view_label), std::move(origin)});
+                   std::string(view_label), std::move(origin), std::move(show_view)});
   base::spawn_detached([handoff, waiting = pending.mark(view_label)] {
     login_callback_listener(std::move(*handoff));
   });

@@ -27,6 +27,7 @@ using OpenCallbackListener =
 // any thread or browser.
 void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view view_label,
                             const url::Url& target, PendingHandoffs& pending,
-                            const OpenCallbackListener& open_listener);
+                            const OpenCallbackListener& open_listener,
+                            std::function<void()> show_view = {});
 
 }  // namespace brindlemoor
