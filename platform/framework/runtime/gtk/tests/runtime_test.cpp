@@ -335,26 +335,37 @@ TEST_F(RuntimeTest, refused_download_saves_nothing_and_reports_no_end) {
 // printed: here to a file.
 TEST_F(RuntimeTest, allowed_print_shows_one_dialog_that_prints_what_the_user_chose) {
   host.allow_print = true;
-  host.pages["/index.html"] = "<p>Gedruckt</p><script>report('loaded')</script>";
+  // The engine holds a print() back until the page has loaded.
+  host.pages["/index.html"] =
+      "<p>Gedruckt</p><script>addEventListener('load', () => report('loaded'))</script>";
   WindowId window = open_window();
   WebviewId view = add_webview(window, "app://localhost/index.html", true);
   ASSERT_TRUE(host.wait_for("report"));
-  ASSERT_TRUE(on_loop([&] {
-    return runtime->eval_script(view, "print(); print(); print(); report('asked')").has_value();
-  }));
-  ASSERT_TRUE(host.wait_for("report", 2));
-  EXPECT_EQ(host.seen("print").size(), 1u);
-  auto dialog = [&] {
-    GtkWidget* found = nullptr;
+  auto print = [&] { return runtime->eval_script(view, "print()").has_value(); };
+  ASSERT_TRUE(on_loop(print));
+  ASSERT_TRUE(host.wait_for("print"));
+  auto dialogs = [&] {
+    std::vector<GtkWidget*> found;
     GList* windows = gtk_window_list_toplevels();
     for (GList* it = windows; it != nullptr; it = it->next) {
       if (GTK_IS_PRINT_UNIX_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
-        found = GTK_WIDGET(it->data);
+        found.push_back(GTK_WIDGET(it->data));
       }
     }
     g_list_free(windows);
     return found;
   };
+  auto dialog = [&] { return dialogs().empty() ? nullptr : dialogs().front(); };
+  ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+  // While it shows, the page asks again: neither the host nor the user hears of it.
+  ASSERT_TRUE(on_loop(print));
+  ASSERT_TRUE(on_loop(print));
+  const auto settled = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < settled) {
+    ASSERT_EQ(host.seen("print").size(), 1u);
+    ASSERT_EQ(on_loop([&] { return dialogs().size(); }), 1u);
+    std::this_thread::sleep_for(50ms);
+  }
   ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
   EXPECT_FALSE(on_loop([&] { return gtk_window_get_modal(GTK_WINDOW(dialog())); }));
   // The user picks the printer that writes a file, and prints.
