@@ -1,7 +1,7 @@
 #include "shell/tests/download_site.h"
 
+#include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 
 namespace brindlemoor::testing {
@@ -16,49 +16,46 @@ constexpr const char* kPage = R"(<!doctype html>
   .knopf { display: block; margin: 20px; width: 300px; height: 60px; }
 </style></head>
 <body>
-<button id="alle" class="knopf" type="button">Alle Anhänge</button>
+<button id="beide" class="knopf" type="button">Beide Anhänge</button>
+<a id="ansicht" class="knopf" href="/?ansicht" target="_blank">Ansicht</a>
 <a id="abgebrochen" class="knopf" href="/abgebrochen">Vertrag (abgebrochen)</a>
 <a id="haengt" class="knopf" href="/haengt">Vertrag (hängt)</a>
 <a id="klein" class="knopf" href="/klein">Klein</a>
 <script>
-  let runde = 0;
-  document.getElementById('alle').addEventListener('click', () => {
-    runde += 1;
-    for (let teil = 0; teil < 4; teil += 1) {
+  document.getElementById('beide').addEventListener('click', () => {
+    for (let teil = 0; teil < TEILE; teil += 1) {
       const frame = document.createElement('iframe');
       frame.hidden = true;
-      frame.src = '/anhang?runde=' + runde + '&teil=' + teil;
+      frame.src = '/anhang?teil=' + teil + '&zeit=' + Date.now();
       document.body.append(frame);
     }
   });
 </script>
 </body></html>)";
 
-// The value of `key` in the request's query ("" when it has none).
-std::string query_value(const SiteRequest& request, const std::string& key) {
-  const std::size_t query = request.target.find('?');
-  if (query == std::string::npos) return "";
-  const std::string pairs = "&" + request.target.substr(query + 1) + "&";
-  const std::size_t at = pairs.find("&" + key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t start = at + key.size() + 2;
-  return pairs.substr(start, pairs.find('&', start) - start);
-}
-
-// Holds each caller until `count` have arrived (at most 20 s), then lets them all go at once.
+// Holds callers until `count` have arrived (at most 20 s), then lets them all go at once; the
+// next callers form the next group.
 class Gathering {
  public:
-  explicit Gathering(int count) : missing_(count) {}
+  explicit Gathering(int count) : count_(count) {}
   void arrive_and_wait() {
     std::unique_lock lock(mutex_);
-    if (--missing_ <= 0) all_there_.notify_all();
-    all_there_.wait_for(lock, 20s, [this] { return missing_ <= 0; });
+    const int group = group_;
+    if (++arrived_ == count_) {
+      arrived_ = 0;
+      ++group_;
+      all_there_.notify_all();
+      return;
+    }
+    all_there_.wait_for(lock, 20s, [&] { return group_ != group; });
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable all_there_;
-  int missing_;
+  const int count_;
+  int arrived_ = 0;
+  int group_ = 0;
 };
 
 SiteAnswer attachment(const std::string& name, std::string body) {
@@ -68,20 +65,11 @@ SiteAnswer attachment(const std::string& name, std::string body) {
 }
 
 SiteAnswer answer(const SiteRequest& request) {
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<Gathering>> rounds;
+  static Gathering parts(kPartsPerClick);
   if (request.path == "/anhang") {
-    const std::string round = query_value(request, "runde");
-    std::shared_ptr<Gathering> gathering;
-    {
-      std::lock_guard lock(mutex);
-      auto& slot = rounds[round];
-      if (!slot) slot = std::make_shared<Gathering>(4);
-      gathering = slot;
-    }
-    gathering->arrive_and_wait();
-    return attachment("anhang.txt",
-                      attachment_text(std::stoi(round), std::stoi(query_value(request, "teil"))));
+    parts.arrive_and_wait();
+    static std::atomic<int> answered{0};
+    return attachment("anhang.txt", attachment_text(answered++));
   }
   if (request.path == "/abgebrochen" || request.path == "/haengt") {
     SiteAnswer cut = attachment("vertrag.pdf", std::string(1024 * 1024, 'v'));
@@ -91,7 +79,11 @@ SiteAnswer answer(const SiteRequest& request) {
     return cut;
   }
   if (request.path == "/klein") return attachment("klein.txt", "klein\n");
-  if (request.path == "/") return {.body = kPage};
+  if (request.path == "/") {
+    std::string page = kPage;
+    page.replace(page.find("TEILE"), 5, std::to_string(kPartsPerClick));
+    return {.body = std::move(page)};
+  }
   return {.status = 404, .content_type = "text/plain"};
 }
 
@@ -102,8 +94,6 @@ const SiteServer& download_site() {
   return server;
 }
 
-std::string attachment_text(int round, int part) {
-  return "Runde " + std::to_string(round) + " Teil " + std::to_string(part) + "\n";
-}
+std::string attachment_text(int part) { return "Teil " + std::to_string(part) + "\n"; }
 
 }  // namespace brindlemoor::testing

@@ -1,12 +1,13 @@
 #pragma once
 
 // A site on 127.0.0.1 from which an instance downloads, served by a SiteServer (site_server.h)
-// that answers several requests at once. Its page "Ablage" holds four controls, each big enough to
+// that answers several requests at once. Its page "Ablage" holds five controls, each big enough to
 // click:
 //
-//   #alle         "Alle Anhänge": four hidden frames, each a download of "anhang.txt"; the server
-//                 answers them together once all four have asked (one round per click; round r's
-//                 part i holds "Runde r Teil i\n")
+//   #beide        "Beide Anhänge": kPartsPerClick hidden frames, each a download of "anhang.txt";
+//                 the server answers them together once all have asked (the n-th part answered
+//                 holds "Teil n\n", from 0)
+//   #ansicht      a link that opens the same page in a new tab: a viewer window
 //   #abgebrochen  a download of "vertrag.pdf" whose server sends 64 KiB of 1 MiB and closes
 //   #haengt       a download of "vertrag.pdf" whose server sends 64 KiB of 1 MiB and then waits
 //                 until the client drops the connection
@@ -19,11 +20,14 @@
 namespace brindlemoor::testing {
 
 inline constexpr std::size_t kSentBeforeTheCut = 64 * 1024;
+// A page may start two downloads on one click: one on the click, and the one that a page may start
+// by itself now and then (the framework refuses more).
+inline constexpr int kPartsPerClick = 2;
 
 // Started on first use, serving for the rest of the process.
 const SiteServer& download_site();
 
-// The text of part `part` of round `round` of "Alle Anhänge".
-std::string attachment_text(int round, int part);
+// The text of the `part`-th part of "Beide Anhänge" that the server answered (from 0).
+std::string attachment_text(int part);
 
 }  // namespace brindlemoor::testing

@@ -12,6 +12,8 @@
 #include "platform/framework/paths.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
+#include "platform/framework/window.h"
+#include "shell/src/lib/app/app_state.h"
 #include "shell/tests/download_site.h"
 #include "shell/tests/engine_processes.h"
 #include "shell/tests/program_under_test.h"
@@ -59,17 +61,23 @@ std::string loaded_ablage() {
   return label;
 }
 
-TEST_F(DownloadInstance, four_downloads_of_one_name_answered_at_once_land_under_four_names) {
+// A page may start only kPartsPerClick downloads on one click, so each round is a click in a
+// viewer window of its own (a page of its own); ten rounds in a row, each of which lost a file
+// now and then while a name was handed out twice.
+TEST_F(DownloadInstance, downloads_of_one_name_answered_at_once_land_under_names_of_their_own) {
   const std::string ablage = loaded_ablage();
   std::set<std::string> names;
   std::multiset<std::string> texts;
-  // Ten rounds in a row: each loses a file when a name is handed out twice.
-  for (int round = 1; round <= 10; ++round) {
-    ASSERT_TRUE(click_element(ablage, "#alle")) << "round " << round;
-    for (int part = 0; part < 4; ++part) {
+  for (int round = 0; round < 10; ++round) {
+    const std::string viewer =
+        "viewer-" + std::to_string(app_state(program()).viewer_counter.load());
+    ASSERT_TRUE(click_element(ablage, "#ansicht")) << "round " << round;
+    ASSERT_TRUE(eventually([&] { return page_loaded(viewer, "Ablage"); })) << "round " << round;
+    ASSERT_TRUE(click_element(viewer, "#beide")) << "round " << round;
+    for (int part = 0; part < kPartsPerClick; ++part) {
       const std::size_t n = names.size();
       names.insert(n == 0 ? "anhang.txt" : "anhang (" + std::to_string(n) + ").txt");
-      texts.insert(attachment_text(round, part));
+      texts.insert(attachment_text(static_cast<int>(n)));
     }
     ASSERT_TRUE(comes_true([&]() -> ::testing::AssertionResult {
       const auto content = downloads_content();
@@ -83,6 +91,9 @@ TEST_F(DownloadInstance, four_downloads_of_one_name_answered_at_once_land_under_
       return ::testing::AssertionFailure()
              << "round " << round << ": Downloads holds" << listing(content);
     }));
+    // The viewer window goes by itself after its downloads and uncovers the main window.
+    ASSERT_TRUE(eventually([&] { return !fw::window_by_label(program(), viewer); }))
+        << "round " << round;
   }
   EXPECT_EQ(messages_shown(), 0u);
 }

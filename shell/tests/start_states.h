@@ -15,6 +15,9 @@
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
 //   DownloadInstance               "instances.json" with the download site Ablage, active
+//   FirstStartInGerman             as FirstStart, for a user whose language is German
+//                                  (LANG=de_DE.UTF-8)
+//   FirstStartInC                  as FirstStart, in the untranslated C locale
 
 #include <filesystem>
 #include <string>

@@ -17,6 +17,7 @@
 #include "platform/base/mutex.h"
 #include "platform/framework/app.h"
 #include "shell/src/lib/instances/store.h"
+#include "shell/src/lib/signin/pending_handoffs.h"
 
 namespace brindlemoor {
 
@@ -32,6 +33,8 @@ struct AppState {
   // True while the rail page's popup is open: the rail then covers the whole window (layout_views).
   // Set only by the page command set_popup_open; read without the other locks.
   std::atomic<bool> popup_open{false};
+  // The sign-in hand-offs still waiting for the browser, by instance web view (its own lock).
+  PendingHandoffs handoffs;
   // The destinations given to downloads that have not ended yet. Their names are taken although
   // the engine may not have made their files yet; each is released when its download ends.
   base::Mutex<std::set<std::filesystem::path>> running_downloads;
