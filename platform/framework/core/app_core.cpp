@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/base/panic.h"
+#include "platform/framework/app_origin.h"
 #include "platform/framework/core/facilities.h"
 #include "platform/framework/core/page_api.h"
 
@@ -38,7 +39,7 @@ std::string start_url(const WebviewUrl& url) {
   if (url.kind == WebviewUrl::Kind::External) return url.value;
   std::string_view path = url.value;
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  return "app://localhost/" + std::string(path);
+  return std::string(kAppOrigin) + "/" + std::string(path);
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ std::vector<std::string> AppCore::page_start_scripts(bool local,
   bool first = true;
   for (std::string_view script : context_.page_api_scripts) {
     std::string text(script);
-    if (first) text = fill_page_command_key(std::move(text), page_command_key);
+    if (first) text = fill_page_api_placeholders(std::move(text), page_command_key);
     first = false;
     scripts.push_back(std::move(text));
   }

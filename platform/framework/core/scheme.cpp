@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/text.h"
+#include "platform/framework/app_origin.h"
 #include "platform/framework/assets.h"
 #include "platform/framework/core/access.h"
 #include "platform/framework/core/app_core.h"
@@ -15,7 +16,6 @@
 namespace fw::detail {
 namespace {
 
-constexpr std::string_view kLocalOrigin = "app://localhost";
 // Far above any command's arguments; a longer body is refused unread.
 constexpr std::size_t kCommandBodyLimit = std::size_t{1} << 20;
 
@@ -114,7 +114,7 @@ void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>&
   Sender sender;
   sender.webview_label = webview->label;
   sender.window_label = webview->window->label;
-  sender.local = webview->local && (!origin || *origin == kLocalOrigin);
+  sender.local = webview->local && (!origin || *origin == kAppOrigin);
   if (!sender.local) sender.origin = origin.value_or("null");
   // 3. The command's name stands in the address, so that the access rule decides before anything
   // of the body is read.

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/framework/app_origin.h"
 #include "platform/framework/core/app_core.h"
 
 namespace fw {
@@ -155,8 +156,12 @@ Result<void> close_webview(const WebviewRef& webview) {
 }
 
 Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address) {
-  // A remote web view never shows the application's own pages.
-  if (!webview.record().local && address.scheme() == "app") {
+  // A local web view shows nothing but the application's own pages, a remote one never them.
+  if (webview.record().local && !lies_on_app_origin(address.href())) {
+    return base::unexpected(
+        Error{ErrorKind::Refused, "a local web view may not load " + address.href()});
+  }
+  if (!webview.record().local && address.scheme() == kAppScheme) {
     return base::unexpected(
         Error{ErrorKind::Refused, "a remote web view may not load " + address.href()});
   }

@@ -9,13 +9,12 @@
 
 #include <libsoup/soup.h>
 
+#include "platform/framework/app_origin.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
 
 namespace fw::gtk {
 
 namespace {
-
-constexpr const char* kAppScheme = "app";
 
 // The request's path and query as written in its address (still percent-encoded), without the
 // fragment.
@@ -148,11 +147,12 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   }
   webkit_web_context_set_sandbox_enabled(web_context, no_sandbox ? FALSE : TRUE);
 
-  webkit_web_context_register_uri_scheme(web_context, kAppScheme, handle_app_request, &runtime,
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), handle_app_request, &runtime,
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   connect_context_signals(runtime, web_context);
   return web_context;
 }
