@@ -10,6 +10,7 @@
 #include <libsoup/soup.h>
 
 #include "platform/framework/app_origin.h"
+#include "platform/framework/runtime/gtk/memory_pressure.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
 
 namespace fw::gtk {
@@ -131,7 +132,13 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
       "base-data-directory", data, "base-cache-directory", cache, nullptr);
   g_free(cache);
   g_free(data);
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
+  // A web process that takes more than its share of the machine is ended (memory_pressure.h).
+  WebKitMemoryPressureSettings* memory =
+      make_memory_pressure_settings(runtime.options().web_process_memory_limit_mib);
+  auto* web_context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(manager);
   // Every web process loads the extension that stops remote pages' requests to the app scheme
   // before their bodies reach this process.

@@ -61,7 +61,9 @@ Result<void> GtkRuntime::initialise(const Context& context) {
     return base::unexpected(Error{ErrorKind::Refused, "the runtime serves one application"});
   }
   // Looked for first: an installation that lacks it says so even where no display is open.
-  auto extension_folder = web_process_folder();
+  auto extension_folder = options_.web_process_extension_folder
+                              ? Result<std::string>(*options_.web_process_extension_folder)
+                              : web_process_folder();
   if (!extension_folder) return base::unexpected(std::move(extension_folder).error());
   // Started first: the check runs while the display is opened and the session claimed.
   SandboxCheck sandbox;

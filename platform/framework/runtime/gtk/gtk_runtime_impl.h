@@ -128,6 +128,7 @@ class GtkRuntime final : public Runtime {
   WebKitWebContext* web_context() const { return web_context_; }
   // Cancelled when the runtime goes: an answer of the engine that comes later must not reach it.
   GCancellable* lifetime() const { return lifetime_; }
+  const GtkRuntimeOptions& options() const { return options_; }
 
   // Runs `body` at the native boundary like call_host, for code of the core that is not a host
   // call (posted tasks, dialog answers).

@@ -122,11 +122,16 @@ void RuntimeTest::SetUp() {
   ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
   host.download_folder = folder / "downloads";
 
-  runtime = new_gtk_runtime({.open_uri = [this](std::string_view address) -> Result<void> {
+  GtkRuntimeOptions options{.open_uri = [this](std::string_view address) -> Result<void> {
     std::lock_guard lock(opened_mutex);
     opened.emplace_back(address);
     return {};
-  }});
+  }};
+  if (without_web_process_extension) {
+    options.web_process_extension_folder = folder / "no-web-process-extension";
+    std::filesystem::create_directories(*options.web_process_extension_folder);
+  }
+  runtime = new_gtk_runtime(std::move(options));
   std::promise<bool> initialised;
   auto started = initialised.get_future();
   loop = std::thread([this, &initialised] {

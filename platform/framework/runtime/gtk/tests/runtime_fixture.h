@@ -110,6 +110,9 @@ class RuntimeTest : public ::testing::Test {
                         std::vector<std::string> scripts = {}, LogicalPosition position = {},
                         LogicalSize size = {400, 300});
 
+  // Set before SetUp: the web processes load no extension, so that what stands behind its refusals
+  // is seen on its own.
+  bool without_web_process_extension = false;
   std::filesystem::path folder;
   RecordingHost host;
   std::shared_ptr<Runtime> runtime;

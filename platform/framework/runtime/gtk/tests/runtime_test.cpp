@@ -64,9 +64,9 @@ TEST_F(RuntimeTest, app_page_command_post_reaches_host_with_its_webview_and_answ
   EXPECT_EQ(commands[0].extra, "<none> {\"key\":\"k\"}");  // same origin: no Origin header
 }
 
-// A remote page's requests to app://localhost, whatever their kind, end before the host.
-TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no_app_page) {
-  HttpServer server({{"/remote.html", {.body = R"(<script>
+// A remote page fetches an app page and sends a command by POST and by GET, then reports each
+// outcome and "done" to its own server.
+constexpr std::string_view kRemotePageSendingToTheAppScheme = R"(<script>
     const outcome = (what, request) => request.then((r) => report(what + ' ' + r.status),
                                                     () => report(what + ' failed'));
     outcome('page', fetch('app://localhost/index.html'))
@@ -74,17 +74,27 @@ TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no
       headers: {'Content-Type': 'application/json'}, body: '{"key":"k"}'})))
     .then(() => outcome('get', fetch('app://localhost/__shell__/ipc?cmd=remote')))
     .then(() => report('done'));
-  </script>)"}},
-                     {"/report", {.content_type = "text/plain"}}});
-  host.pages["/index.html"] = "<p>local only</p>";
-  WindowId window = open_window();
-  WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
+  </script>)";
+
+// Every request of that page failed in the page, and none reached the host.
+void expect_every_request_failed_before_the_host(const HttpServer& server,
+                                                 const RecordingHost& host) {
   ASSERT_TRUE(server.wait_for_request("GET /report?done", 20s));
   for (const char* outcome : {"page%20failed", "post%20failed", "get%20failed"}) {
     EXPECT_TRUE(server.wait_for_request("GET /report?" + std::string(outcome), 1s)) << outcome;
   }
   EXPECT_TRUE(host.seen("get").empty());
   EXPECT_TRUE(host.seen("scheme").empty());
+}
+
+// A remote page's requests to app://localhost, whatever their kind, end before the host.
+TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no_app_page) {
+  HttpServer server({{"/remote.html", {.body = std::string(kRemotePageSendingToTheAppScheme)}},
+                     {"/report", {.content_type = "text/plain"}}});
+  host.pages["/index.html"] = "<p>local only</p>";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
+  expect_every_request_failed_before_the_host(server, host);
 
   // A navigation of the remote web view to an app page never starts.
   on_loop(
@@ -98,6 +108,21 @@ TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no
   for (const Seen& navigation : host.seen("navigation")) {
     EXPECT_THAT(navigation.text, ::testing::Not(HasSubstr("app:")));
   }
+}
+
+class WithoutWebProcessExtension : public RuntimeTest {
+ protected:
+  WithoutWebProcessExtension() { without_web_process_extension = true; }
+};
+
+// Where a remote page's request gets past its web process (here: no extension loaded), the
+// runtime still answers it without asking the host, and reads nothing of its body.
+TEST_F(WithoutWebProcessExtension, remote_webview_requests_to_the_app_scheme_end_before_the_host) {
+  HttpServer server({{"/remote.html", {.body = std::string(kRemotePageSendingToTheAppScheme)}},
+                     {"/report", {.content_type = "text/plain"}}});
+  host.pages["/index.html"] = "<p>local only</p>";
+  add_webview(open_window(), server.origin() + "/remote.html", false);
+  expect_every_request_failed_before_the_host(server, host);
 }
 
 TEST_F(RuntimeTest, start_scripts_run_in_order_in_top_document_and_every_frame_before_page) {
