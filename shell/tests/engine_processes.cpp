@@ -33,4 +33,12 @@ std::vector<WebProcess> web_processes_below(pid_t ancestor) {
   return found;
 }
 
+std::optional<long> resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
+}
+
 }  // namespace brindlemoor::testing

@@ -3,6 +3,7 @@
 // The engine's web processes as the system sees them: those below a process, and what runs each.
 // Read from /proc; any thread.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,8 @@ struct WebProcess {
 
 // The engine's web processes among the descendants of `ancestor`.
 std::vector<WebProcess> web_processes_below(pid_t ancestor);
+
+// The memory the process holds (its resident set), in KiB; nothing once it has ended.
+std::optional<long> resident_kib(pid_t pid);
 
 }  // namespace brindlemoor::testing

@@ -25,6 +25,7 @@ struct Started {
   std::filesystem::path folder;
   std::filesystem::path config_dir;
   StartPreparation prepare;
+  RuntimeChoice runtime_options;
 };
 
 Started& started() {
@@ -51,15 +52,16 @@ void start_tests(const fw::ApplicationHandle& app) {
 int run_one_test(int, char**) {
   Started& state = started();
   std::string test = *fw::gtk::testing::single_selected_test();
-  state.prepare(test.substr(0, test.find('.')), state.config_dir);
-  run_application(fw::gtk::testing::observed_gtk_runtime(start_tests),
+  std::string suite = test.substr(0, test.find('.'));
+  state.prepare(suite, state.config_dir);
+  run_application(fw::gtk::testing::observed_gtk_runtime(start_tests, state.runtime_options(suite)),
                   [] { return build_app_context(embedded::brindlemoor_assets()); });
 }
 
 }  // namespace
 
 int run_program_tests(int argc, char** argv, StartPreparation prepare,
-                      SessionBusChoice on_session_bus) {
+                      SessionBusChoice on_session_bus, RuntimeChoice runtime_options) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (!fw::gtk::testing::single_selected_test()) {
@@ -67,6 +69,7 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare,
   }
   Started& state = started();
   state.prepare = std::move(prepare);
+  state.runtime_options = std::move(runtime_options);
   state.folder = fw::gtk::testing::enter_scratch_folder();
   state.config_dir = state.folder / "config";
   point_program_into(state.folder);

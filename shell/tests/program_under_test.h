@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/framework/app.h"
+#include "platform/framework/runtime/gtk/gtk_runtime.h"
 
 namespace brindlemoor::testing {
 
@@ -31,11 +32,14 @@ using StartPreparation =
     std::function<void(const std::string& suite, const std::filesystem::path& config_dir)>;
 // Whether the suite's program runs on a private session bus.
 using SessionBusChoice = std::function<bool(const std::string& suite)>;
+// The options of the real runtime that the suite's program runs on (a lower memory limit for its
+// web processes, for one).
+using RuntimeChoice = std::function<fw::GtkRuntimeOptions(const std::string& suite)>;
 
 // The test program's main: runs the selected test against the program and exits with its result.
 // Never returns when one test is selected (the program ends the process).
 int run_program_tests(int argc, char** argv, StartPreparation prepare,
-                      SessionBusChoice on_session_bus);
+                      SessionBusChoice on_session_bus, RuntimeChoice runtime_options);
 
 // The running program's application; valid while a test runs.
 const fw::ApplicationHandle& program();

@@ -74,6 +74,9 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
   } else if (suite == "HostileInstance") {
     write_file(config_dir / "instances.json",
                canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
+  } else if (suite == "RunawayInstance") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kGierigId, "Gierig", site_gierig().address()}}, kGierigId));
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());
@@ -83,6 +86,12 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
 
 bool starts_on_session_bus(const std::string& suite) {
   return suite == "StoredInstancesOnSessionBus";
+}
+
+fw::GtkRuntimeOptions runtime_options_for(const std::string& suite) {
+  fw::GtkRuntimeOptions options;
+  if (suite == "RunawayInstance") options.web_process_memory_limit_mib = kRunawayLimitMib;
+  return options;
 }
 
 }  // namespace brindlemoor::testing

@@ -14,10 +14,16 @@
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
+//   RunawayInstance                "instances.json" with the site Gierig, active, whose page
+//                                  allocates without end on demand; the program's web processes
+//                                  may take 300 MiB each
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/framework/runtime/gtk/gtk_runtime.h"
 
 namespace brindlemoor::testing {
 
@@ -25,6 +31,11 @@ namespace brindlemoor::testing {
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
 inline constexpr const char* kFeindId = "i9c0d1e2f";
+inline constexpr const char* kGierigId = "i3a4b5c6d";
+
+// What a web process of the RunawayInstance suite's program may take: far below a machine's share,
+// far above what a page of the tests' sites holds.
+inline constexpr std::uint32_t kRunawayLimitMib = 300;
 
 // The store file as the program writes it (texts without characters that need escapes).
 struct StoredInstance {
@@ -48,5 +59,7 @@ std::string long_list_store();
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir);
 // Whether the suite's program runs on a private session bus (see run_program_tests).
 bool starts_on_session_bus(const std::string& suite);
+// The runtime options of the suite's program (see run_program_tests).
+fw::GtkRuntimeOptions runtime_options_for(const std::string& suite);
 
 }  // namespace brindlemoor::testing

@@ -70,6 +70,23 @@ const TestSite& site_feind() {
   return site;
 }
 
+const TestSite& site_gierig() {
+  static const std::string script = R"(
+  window.grow = () => {
+    const kept = [];
+    const step = () => {
+      const block = new Float64Array(1 << 20);
+      block.fill(kept.length + 1);
+      kept.push(block);
+      if (kept.length < 256) setTimeout(step, 50);
+    };
+    step();
+  };)";
+  static const TestSite site =
+      make_site("Gierig", "#e6ffe6", {{"/", {.body = page("Gierig", "#e6ffe6", script)}}});
+  return site;
+}
+
 std::string TestSite::address_on_localhost(std::string_view path) const {
   return server->localhost_origin() + std::string(path);
 }

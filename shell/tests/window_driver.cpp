@@ -218,4 +218,19 @@ std::string stored_id(std::size_t count, std::size_t n) {
 
 std::string instance_label(std::string_view id) { return "inst-" + std::string(id); }
 
+::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item) {
+  auto top = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu});
+  if (!top) return ::testing::AssertionFailure() << "no menu " << menu;
+  fw::gtk::testing::click(top->x + top->width / 2, top->y + top->height / 2);
+  std::optional<ScreenBox> entry;
+  if (!eventually([&] {
+        entry = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu, item});
+        return entry.has_value();
+      })) {
+    return ::testing::AssertionFailure() << "the menu " << menu << " did not open with " << item;
+  }
+  fw::gtk::testing::click(entry->x + entry->width / 2, entry->y + entry->height / 2);
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace brindlemoor::testing
