@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/framework/runtime/gtk/tests/recording_handler.h"
 #include "shell/tests/test_sites.h"
 
 namespace brindlemoor::testing {
@@ -74,6 +75,7 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
   } else if (suite == "HostileInstance") {
     write_file(config_dir / "instances.json",
                canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
+    fw::gtk::testing::install_recording_handler("mailto");
   } else if (suite == "RunawayInstance") {
     write_file(config_dir / "instances.json",
                canonical_store({{kGierigId, "Gierig", site_gierig().address()}}, kGierigId));

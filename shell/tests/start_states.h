@@ -13,7 +13,9 @@
 //                                  lowest button sits near the bottom of the window
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
-//   HostileInstance                "instances.json" with the hostile site Feind, active
+//   HostileInstance                "instances.json" with the hostile site Feind, active; the
+//                                  system's mail program records what it is started with
+//                                  (recording_handler.h)
 //   RunawayInstance                "instances.json" with the site Gierig, active, whose page
 //                                  allocates without end on demand; the program's web processes
 //                                  may take 300 MiB each
