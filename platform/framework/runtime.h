@@ -72,9 +72,16 @@ struct WebviewSpec {
   bool fills_window = false;  // the one web view of create_window_with_webview
 };
 
-// Reads a request's body on demand: the body when it holds at most `limit` bytes, else nothing
-// (and the rest stays unread). Called at most once, on the loop thread, before the answer.
-using SchemeBodyReader = std::function<std::optional<std::string>(std::size_t limit)>;
+// Why a request's body was not read.
+enum class SchemeBodyFailure {
+  TooLong,     // it holds more than the limit; the rest stays unread
+  Unreadable,  // the engine's stream of it failed before its end
+};
+
+// Reads a request's body on demand: the body when it holds at most `limit` bytes. Called at most
+// once, on the loop thread, before the answer.
+using SchemeBodyReader =
+    std::function<base::Result<std::string, SchemeBodyFailure>(std::size_t limit)>;
 
 // A request to the `app` scheme (page commands and embedded pages). The body is not read until
 // the core has decided that it wants it: a page can post far more than the host should hold.

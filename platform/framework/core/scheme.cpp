@@ -80,10 +80,13 @@ base::Result<Message, SchemeResponse> posted_message(const SchemeRequest& reques
   if (media_type(request.content_type) != "application/json") {
     return base::unexpected(refusal(400, "page commands are sent as application/json", origin));
   }
-  // 2. A body beyond the limit is refused unread.
-  std::optional<std::string> body =
-      request.body ? request.body(kCommandBodyLimit) : std::optional<std::string>("");
-  if (!body) return base::unexpected(refusal(413, "page command too large", origin));
+  // 2. A body beyond the limit is refused unread; one that cannot be read to its end is no message.
+  base::Result<std::string, SchemeBodyFailure> body = std::string();
+  if (request.body) body = request.body(kCommandBodyLimit);
+  if (!body && body.error() == SchemeBodyFailure::TooLong) {
+    return base::unexpected(refusal(413, "page command too large", origin));
+  }
+  if (!body) return base::unexpected(refusal(400, "page command body unreadable", origin));
   // 3. The envelope.
   nlohmann::json envelope = nlohmann::json::parse(*body, nullptr, false);
   if (!envelope.is_object()) {
@@ -198,10 +201,11 @@ void AppCore::on_scheme_request(WebviewId webview, SchemeRequest request,
 namespace fw {
 
 SchemeBodyReader scheme_body(std::string body) {
-  return [body = std::move(body)](std::size_t limit) -> std::optional<std::string> {
-    if (body.size() > limit) return std::nullopt;
-    return body;
-  };
+  return
+      [body = std::move(body)](std::size_t limit) -> base::Result<std::string, SchemeBodyFailure> {
+        if (body.size() > limit) return base::unexpected(SchemeBodyFailure::TooLong);
+        return body;
+      };
 }
 
 }  // namespace fw

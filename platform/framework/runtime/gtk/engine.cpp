@@ -10,6 +10,7 @@
 #include <libsoup/soup.h>
 
 #include "platform/framework/app_origin.h"
+#include "platform/framework/runtime/gtk/body_stream.h"
 #include "platform/framework/runtime/gtk/memory_pressure.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
 
@@ -28,27 +29,15 @@ std::pair<std::string, std::string> encoded_path_and_query(WebKitURISchemeReques
   return parts;
 }
 
-// At most `limit` bytes of the body; nothing when there are more.
+// The body as body_stream.h reads it; a request without one has the empty body.
 // NOTE: the engine (2.50) crashes turning a body that holds a Blob into a stream. The core asks
 // for the body of a JSON post of the application's own pages only, and their page API posts text.
-std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
-  std::string body;
+base::Result<std::string, SchemeBodyFailure> read_body(WebKitURISchemeRequest* request,
+                                                       std::size_t limit) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return body;
-  char chunk[16384];
-  bool too_long = false;
-  while (true) {
-    gsize read = 0;
-    if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
-    if (body.size() + read > limit) {
-      too_long = true;
-      break;
-    }
-    body.append(chunk, read);
-    if (read < sizeof chunk) break;
-  }
+  if (stream == nullptr) return std::string();
+  auto body = read_body_stream(stream, limit);
   g_object_unref(stream);
-  if (too_long) return std::nullopt;
   return body;
 }
 

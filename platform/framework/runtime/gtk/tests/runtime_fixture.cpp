@@ -56,7 +56,8 @@ void RecordingHost::on_scheme_request(WebviewId webview, SchemeRequest request,
     }
     return;
   }
-  std::string body = request.body ? request.body(1024).value_or("<longer>") : "<none>";
+  std::string body =
+      request.body ? request.body(1024).value_or("<longer or unreadable>") : "<none>";
   record({"scheme", webview,
           request.method + " " + request.path + "?" + request.query + " " + request.content_type,
           request.origin.value_or("<none>") + " " + body});
