@@ -26,15 +26,15 @@ TEST_F(RunawayInstance, page_allocating_without_end_loses_its_web_process_and_th
     before[engine.pid] = resident_kib(engine.pid).value_or(0);
   }
 
-  ASSERT_EQ(in_page(gierig, "grow(); return true"), true);
-  // The page's web process is the one that grows by more than half the limit.
+  // The page's web process is the one that grew by the page's first 128 MiB (below the limit).
+  ASSERT_EQ(in_page(gierig, "return await grow(16)"), 16);
   pid_t runaway = 0;
-  ASSERT_TRUE(eventually([&] {
-    for (const auto& [pid, quiet] : before) {
-      if (resident_kib(pid).value_or(0) - quiet > kRunawayLimitMib / 2 * 1024) runaway = pid;
-    }
-    return runaway != 0;
-  }));
+  for (const auto& [pid, quiet] : before) {
+    if (resident_kib(pid).value_or(0) - quiet > 100 * 1024) runaway = pid;
+  }
+  ASSERT_NE(runaway, 0);
+  // From there on without end (up to 2 GiB, see site_gierig).
+  ASSERT_EQ(in_page(gierig, "grow(256); return true"), true);
   auto running = [](pid_t pid) {
     std::vector<WebProcess> engines = web_processes_below(::getpid());
     return std::any_of(engines.begin(), engines.end(),

@@ -72,16 +72,17 @@ const TestSite& site_feind() {
 
 const TestSite& site_gierig() {
   static const std::string script = R"(
-  window.grow = () => {
-    const kept = [];
+  const kept = [];
+  window.grow = (blocks) => new Promise((resolve) => {
     const step = () => {
+      if (kept.length >= blocks) return resolve(kept.length);
       const block = new Float64Array(1 << 20);
       block.fill(kept.length + 1);
       kept.push(block);
-      if (kept.length < 256) setTimeout(step, 50);
+      setTimeout(step, 50);
     };
     step();
-  };)";
+  });)";
   static const TestSite site =
       make_site("Gierig", "#e6ffe6", {{"/", {.body = page("Gierig", "#e6ffe6", script)}}});
   return site;

@@ -29,8 +29,9 @@ const TestSite& site_zwei();
 // A hostile site: its page posts a Blob to the application's scheme while it loads and can send
 // bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html".
 const TestSite& site_feind();
-// A site whose page, once asked (`grow()`), allocates 8 MiB every 50 ms and keeps it all. It stops
-// at 2 GiB, so that a program whose web processes have no limit cannot take the machine down.
+// A site whose page, once asked (`grow(n)`), allocates 8 MiB every 50 ms and keeps it all, until
+// it holds n such blocks (the promise then resolves). The test asks for at most 2 GiB, so that a
+// program whose web processes have no limit cannot take the machine down.
 const TestSite& site_gierig();
 
 }  // namespace brindlemoor::testing

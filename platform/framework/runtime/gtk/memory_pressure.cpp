@@ -11,10 +11,11 @@ namespace {
 constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
 constexpr std::uint64_t kLeastLimitMib = 1024;
 constexpr std::uint64_t kMostLimitMib = 4096;
-// The engine's default looks every 30 s, in which a page can allocate tens of GiB (about 1 GiB
-// a second was measured here). Looking every 2 s holds the overshoot near 2 GiB for about 0.3 %
-// of a core per web process (5 ms a look); every second would double that cost.
-constexpr double kPollSeconds = 2.0;
+// The engine's default looks every 30 s, in which a page can allocate tens of GiB (about 1 GiB a
+// second was measured here). Looking every second holds that overshoot near 1 GiB. Measured on an
+// idle web process: about 0.4 % of a core, the same as every 2 s (every 5 s: 0.16 %; every 30 s:
+// 0.03 %).
+constexpr double kPollSeconds = 1.0;
 // Ended when it still holds the whole limit after giving back what it could.
 constexpr double kKillFraction = 1.0;
 
