@@ -6,6 +6,7 @@
 
 #include "platform/framework/runtime/gtk/tests/recording_handler.h"
 #include "shell/tests/test_sites.h"
+#include "shell/tests/user_locale.h"
 
 namespace brindlemoor::testing {
 namespace {
@@ -82,6 +83,10 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());
+  } else if (suite == "FirstStartInGerman") {
+    use_locale("de_DE.UTF-8");
+  } else if (suite == "FirstStartInC") {
+    use_locale("C");
   }
   // FirstStart and anything else: the folder stays absent.
 }

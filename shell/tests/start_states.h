@@ -19,6 +19,9 @@
 //   RunawayInstance                "instances.json" with the site Gierig, active, whose page
 //                                  allocates without end on demand; the program's web processes
 //                                  may take 300 MiB each
+//   FirstStartInGerman             as FirstStart, for a user whose language is German
+//                                  (LANG=de_DE.UTF-8)
+//   FirstStartInC                  as FirstStart, in the untranslated C locale
 
 #include <cstdint>
 #include <filesystem>
