@@ -27,7 +27,8 @@ constexpr std::string_view kAddMailLink = R"(
   document.body.append(link);
   return true;)";
 
-TEST_F(HostileInstance, mail_links_reach_the_mail_program_without_fragment_or_attachment_fields) {
+TEST_F(HostileInstanceBesideMailProgram,
+       mail_links_reach_the_mail_program_without_fragment_or_attachment_fields) {
   std::string feind = instance_label(kFeindId);
   ASSERT_TRUE(eventually([&] { return page_loaded(feind, "Feind"); }));
   struct Row {

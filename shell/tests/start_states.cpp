@@ -73,10 +73,12 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
     write_file(config_dir / "instances.json", hand_written_store());
   } else if (suite == "LongList") {
     write_file(config_dir / "instances.json", long_list_store());
-  } else if (suite == "HostileInstance") {
+  } else if (suite == "HostileInstance" || suite == "HostileInstanceBesideMailProgram") {
     write_file(config_dir / "instances.json",
                canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
-    fw::gtk::testing::install_recording_handler("mailto");
+    if (suite == "HostileInstanceBesideMailProgram") {
+      fw::gtk::testing::install_recording_handler("mailto");
+    }
   } else if (suite == "RunawayInstance") {
     write_file(config_dir / "instances.json",
                canonical_store({{kGierigId, "Gierig", site_gierig().address()}}, kGierigId));
@@ -95,10 +97,10 @@ bool starts_on_session_bus(const std::string& suite) {
   return suite == "StoredInstancesOnSessionBus";
 }
 
-fw::GtkRuntimeOptions runtime_options_for(const std::string& suite) {
-  fw::GtkRuntimeOptions options;
+void adjust_runtime_options(const std::string& suite, fw::GtkRuntimeOptions& options) {
   if (suite == "RunawayInstance") options.web_process_memory_limit_mib = kRunawayLimitMib;
-  return options;
+  // The system's own handler, which starts the recording stand-in of prepare_start_state.
+  if (suite == "HostileInstanceBesideMailProgram") options.open_uri = nullptr;
 }
 
 }  // namespace brindlemoor::testing

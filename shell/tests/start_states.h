@@ -13,9 +13,10 @@
 //                                  lowest button sits near the bottom of the window
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
-//   HostileInstance                "instances.json" with the hostile site Feind, active; the
-//                                  system's mail program records what it is started with
-//                                  (recording_handler.h)
+//   HostileInstance                "instances.json" with the hostile site Feind, active
+//   HostileInstanceBesideMailProgram  as HostileInstance; addresses go to the system's own
+//                                  handler, and the mail program there is a stand-in that
+//                                  records what it is started with (recording_handler.h)
 //   RunawayInstance                "instances.json" with the site Gierig, active, whose page
 //                                  allocates without end on demand; the program's web processes
 //                                  may take 300 MiB each
@@ -64,7 +65,7 @@ std::string long_list_store();
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir);
 // Whether the suite's program runs on a private session bus (see run_program_tests).
 bool starts_on_session_bus(const std::string& suite);
-// The runtime options of the suite's program (see run_program_tests).
-fw::GtkRuntimeOptions runtime_options_for(const std::string& suite);
+// Changes the runtime options of the suite's program (see run_program_tests).
+void adjust_runtime_options(const std::string& suite, fw::GtkRuntimeOptions& options);
 
 }  // namespace brindlemoor::testing

@@ -39,6 +39,7 @@ class HandWrittenStore : public ProgramTest {};
 class RefusedStoreBesideAddressFile : public ProgramTest {};
 class LongList : public ProgramTest {};
 class HostileInstance : public ProgramTest {};
+class HostileInstanceBesideMailProgram : public ProgramTest {};
 class RunawayInstance : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
 class FirstStartInGerman : public ProgramTest {};

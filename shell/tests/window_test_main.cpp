@@ -7,5 +7,5 @@
 int main(int argc, char** argv) {
   return brindlemoor::testing::run_program_tests(
       argc, argv, brindlemoor::testing::prepare_start_state,
-      brindlemoor::testing::starts_on_session_bus, brindlemoor::testing::runtime_options_for);
+      brindlemoor::testing::starts_on_session_bus, brindlemoor::testing::adjust_runtime_options);
 }
