@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -15,10 +14,9 @@ namespace {
 
 // The file name of the program the process runs (its first argument).
 std::string program_of(pid_t pid) {
-  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-  std::string first;
-  std::getline(cmdline, first, '\0');
-  return std::filesystem::path(first).filename();
+  std::string cmdline =
+      fw::gtk::testing::read_proc_file("/proc/" + std::to_string(pid) + "/cmdline").value_or("");
+  return std::filesystem::path(cmdline.substr(0, cmdline.find('\0'))).filename();
 }
 
 // One line of /proc/PID/mountinfo: "ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS … - TYPE …".
@@ -45,7 +43,8 @@ std::filesystem::path unescaped(const std::string& field) {
 
 std::vector<Mount> mounts_of(const std::string& pid) {
   std::vector<Mount> mounts;
-  std::ifstream file("/proc/" + pid + "/mountinfo");
+  std::istringstream file(
+      fw::gtk::testing::read_proc_file("/proc/" + pid + "/mountinfo").value_or(""));
   for (std::string line; std::getline(file, line);) {
     std::istringstream fields(line);
     std::string id, parent, device, root, mount_point;
@@ -82,7 +81,8 @@ std::vector<WebProcess> web_processes_below(pid_t ancestor) {
 }
 
 std::optional<long> resident_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::istringstream status(
+      fw::gtk::testing::read_proc_file("/proc/" + std::to_string(pid) + "/status").value_or(""));
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
   }
