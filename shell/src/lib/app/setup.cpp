@@ -11,14 +11,14 @@
 namespace brindlemoor {
 
 fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_check) {
-  // 1–6. The menu bar; a failure stops before the store is loaded or the window exists.
+  // The menu bar first; a failure stops before the store is loaded or the window exists.
   if (auto menu = install_app_menu(app); !menu) return menu;
 
-  // 7. The stored instances, read with no lock held.
+  // The stored instances, read with no lock held.
   Store loaded = load_store(app);
   *app_state(app).store.lock_or_panic() = std::move(loaded);
 
-  // 8. The main window.
+  // The main window.
   auto description = fw::describe_window(app, "main");
   fw::set_window_title(description, "Brindlemoor");
   fw::set_window_inner_size(description, 1280, 840);
@@ -26,21 +26,22 @@ fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_c
   auto window = fw::build_window(std::move(description));
   if (!window) return base::unexpected(std::move(window).error());
 
-  // 9. The rail at the window's initial size; the layout below gives it its working size.
+  // The rail at the window's initial size; the layout below gives it its working size.
   auto rail = fw::add_child_webview(
       *window, rail_webview_builder(fw::WebviewUrl::app("index.html")), {0, 0}, {1280, 840});
   if (!rail) return base::unexpected(std::move(rail).error());
 
-  // 10.
+  // The main window's resizes and scale changes lay the views out again.
   fw::watch_window_events(*window,
                           [handle = fw::clone_app_handle(app)](const fw::WindowEvent& event) {
                             handle_main_window_event(handle, event);
                           });
 
-  // 11.
+  // The views in step with the loaded store, once; its View is not needed here.
   (void)sync_views(app);
 
-  // 12. Never joined; it lives as long as the process.
+  // The periodic update check, on a thread of its own; never joined, it lives as long as the
+  // process.
   base::spawn_detached(
       [handle = fw::clone_app_handle(app), periodic_check] { periodic_check(handle); });
   return {};

@@ -21,34 +21,34 @@ void open_in_browser(const fw::ApplicationHandle& app, const url::Url& target) {
 fw::NavigationDecision on_instance_navigation(const fw::ApplicationHandle& app,
                                               const url::Url& instance, const std::string& label,
                                               const url::Url& target) {
-  // 1. Marked by the link-click script: a viewer window, whatever site it names.
+  // Marked by the link-click script: a viewer window, whatever site it names.
   if (auto viewer = viewer_target(target)) {
     return fw::NavigationDecision::cancel(
         [app = fw::clone_app_handle(app), viewer = std::move(*viewer)] {
           open_viewer_window(app, viewer);
         });
   }
-  // 2. The sign-in start is handed to the system browser.
+  // The sign-in start is handed to the system browser.
   if (is_login_start(instance, target)) {
     return fw::NavigationDecision::cancel([app = fw::clone_app_handle(app), label, target] {
       start_login_handoff(app, label, target);
     });
   }
-  // 3.
+  // Everything else loads in the instance view.
   return fw::NavigationDecision::proceed();
 }
 
 fw::NewWindowResponse on_instance_new_window(const fw::ApplicationHandle& app,
                                              const url::Url& instance, url::Url target,
                                              fw::NewWindowFeatures) {
-  // 1. The instance's own site (schemes are not compared): a viewer window, marker and all.
+  // The instance's own site (schemes are not compared): a viewer window, marker and all.
   if (same_site(instance, target)) {
     open_viewer_window(app, std::move(target));
   } else {
-    // 2.
+    // Another site goes to the system browser.
     open_in_browser(app, target);
   }
-  // 3.
+  // The engine itself opens no window either way.
   return fw::NewWindowResponse::Deny;
 }
 
