@@ -169,6 +169,8 @@ class Runtime {
                                       const WebviewSpec& description) = 0;
   virtual Result<PhysicalSize> window_inner_size(WindowId window) = 0;
   virtual Result<double> window_scale_factor(WindowId window) = 0;
+  // See fw::window_text_scale; a change is reported as WindowEvent::TextScaleChanged.
+  virtual Result<double> window_text_scale(WindowId window) = 0;
   virtual Result<void> focus_window(WindowId window) = 0;
   // As if the user closed it: CloseRequested, then the window and its web views are destroyed.
   virtual Result<void> close_window(WindowId window) = 0;
@@ -182,6 +184,8 @@ class Runtime {
   // Above the window's other web views, for drawing and for the pointer; a web view made or shown
   // later comes above it.
   virtual Result<void> raise_webview(WebviewId webview) = 0;
+  // See fw::redraw_webview.
+  virtual Result<void> redraw_webview(WebviewId webview) = 0;
   virtual Result<void> close_webview(WebviewId webview) = 0;
   virtual Result<void> navigate_webview(WebviewId webview, std::string_view address) = 0;
   virtual Result<void> eval_script(WebviewId webview, std::string_view script) = 0;

@@ -141,6 +141,11 @@ Result<void> hide_webview(const WebviewRef& webview);
 // Draws the web view above the other web views of its window, and gives it the pointer where they
 // overlap. A web view made or shown later comes above it.
 Result<void> bring_webview_to_front(const WebviewRef& webview);
+// Has the web view draw its whole page afresh. The engine draws each change of a page over what
+// it showed before, so where a page with a transparent background turns transparent (a popup that
+// shrinks or moves) the old drawing would stay until the web view gets a new size; redrawn whole,
+// it shows only what the page holds now. Returns before the new drawing is done.
+Result<void> redraw_webview(const WebviewRef& webview);
 // Closes the web view; its label is free afterwards.
 Result<void> close_webview(const WebviewRef& webview);
 Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address);

@@ -144,6 +144,11 @@ Result<void> bring_webview_to_front(const WebviewRef& webview) {
                     [](Runtime& runtime, WebviewId id) { return runtime.raise_webview(id); });
 }
 
+Result<void> redraw_webview(const WebviewRef& webview) {
+  return on_webview(webview,
+                    [](Runtime& runtime, WebviewId id) { return runtime.redraw_webview(id); });
+}
+
 Result<void> close_webview(const WebviewRef& webview) {
   WebviewRecord& record = webview.record();
   auto core = record.app.lock();

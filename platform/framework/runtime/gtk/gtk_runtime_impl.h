@@ -33,6 +33,7 @@ struct NativeWindow {
   GtkBox* column = nullptr;       // menu bar above the client area
   GtkWidget* menu_bar = nullptr;  // null without a menu
   GtkLayout* client = nullptr;    // child web views at absolute positions
+  GdkScreen* screen = nullptr;    // whose font resolution sets the engine's text scale
   GtkAccelGroup* accelerators = nullptr;
   PhysicalSize last_size;
   std::optional<std::pair<int, int>> last_position;
@@ -62,6 +63,8 @@ struct NativeWebview {
   LogicalPosition position;
   LogicalSize size;
   std::deque<PendingRoute> routes;  // oldest first
+  gulong redraw_handler = 0;        // waits for the narrowed allocation of redraw_webview
+  int redraw_width = 0;             // the width to go back to
 };
 
 class GtkRuntime final : public Runtime {
@@ -80,6 +83,7 @@ class GtkRuntime final : public Runtime {
                               const WebviewSpec& description) override;
   Result<PhysicalSize> window_inner_size(WindowId window) override;
   Result<double> window_scale_factor(WindowId window) override;
+  Result<double> window_text_scale(WindowId window) override;
   Result<void> focus_window(WindowId window) override;
   Result<void> close_window(WindowId window) override;
   Result<void> set_window_menu(WindowId window, std::shared_ptr<const Menu> menu) override;
@@ -89,6 +93,7 @@ class GtkRuntime final : public Runtime {
   Result<void> set_webview_size(WebviewId webview, LogicalSize size) override;
   Result<void> set_webview_visible(WebviewId webview, bool visible) override;
   Result<void> raise_webview(WebviewId webview) override;
+  Result<void> redraw_webview(WebviewId webview) override;
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;

@@ -44,6 +44,13 @@ guint32 focus_request_time(GtkWindow* window) {
   return GDK_CURRENT_TIME;
 }
 
+// The engine enlarges every page by the screen's font resolution over the standard 96 dpi: GTK
+// takes that resolution from the desktop's font setting (its large text), times GDK_DPI_SCALE.
+double text_scale_of(const NativeWindow& window) {
+  double dpi = gdk_screen_get_resolution(window.screen);
+  return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
 void send_window_event(NativeWindow& window, WindowEvent event) {
   window.runtime->call_host_void(
       [&](RuntimeHost& host) { host.on_window_event(window.id, event); });
@@ -75,6 +82,13 @@ void on_scale_factor(GObject*, GParamSpec*, gpointer data) {
   auto& window = *static_cast<NativeWindow*>(data);
   window.last_size = physical_size(window);
   send_window_event(window, {.kind = WindowEvent::Kind::ScaleFactorChanged,
+                             .size = window.last_size,
+                             .scale_factor = scale_of(window)});
+}
+
+void on_text_scale(GObject*, GParamSpec*, gpointer data) {
+  auto& window = *static_cast<NativeWindow*>(data);
+  send_window_event(window, {.kind = WindowEvent::Kind::TextScaleChanged,
                              .size = window.last_size,
                              .scale_factor = scale_of(window)});
 }
@@ -199,6 +213,8 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& descriptio
   g_signal_connect(window.client, "drag-data-received", G_CALLBACK(on_drop_received), &window);
   g_signal_connect(window.client, "size-allocate", G_CALLBACK(on_client_allocated), &window);
   g_signal_connect(window.window, "notify::scale-factor", G_CALLBACK(on_scale_factor), &window);
+  window.screen = gtk_widget_get_screen(GTK_WIDGET(window.window));
+  g_signal_connect(window.screen, "notify::resolution", G_CALLBACK(on_text_scale), &window);
   g_signal_connect(window.window, "configure-event", G_CALLBACK(on_configure), &window);
   g_signal_connect(window.window, "focus-in-event", G_CALLBACK(on_focus_in), &window);
   g_signal_connect(window.window, "focus-out-event", G_CALLBACK(on_focus_out), &window);
@@ -251,6 +267,7 @@ void GtkRuntime::forget_window(NativeWindow& window) {
   }
   g_signal_handlers_disconnect_by_data(window.window, &window);
   g_signal_handlers_disconnect_by_data(window.client, &window);
+  g_signal_handlers_disconnect_by_data(window.screen, &window);
   if (window.relayout_source != 0) g_source_remove(window.relayout_source);
   if (window.show_source != 0) g_source_remove(window.show_source);
   WindowId id = window.id;
@@ -291,6 +308,12 @@ Result<double> GtkRuntime::window_scale_factor(WindowId id) {
   NativeWindow* window = find_window(id);
   if (window == nullptr) return base::unexpected(window_not_found());
   return scale_of(*window);
+}
+
+Result<double> GtkRuntime::window_text_scale(WindowId id) {
+  NativeWindow* window = find_window(id);
+  if (window == nullptr) return base::unexpected(window_not_found());
+  return text_scale_of(*window);
 }
 
 Result<void> GtkRuntime::focus_window(WindowId id) {

@@ -265,6 +265,18 @@ void HeadlessRuntime::change_scale_factor(std::string_view window_label, double 
   host().on_window_event(id, event);
 }
 
+void HeadlessRuntime::change_text_scale(std::string_view window_label, double factor) {
+  WindowId id = window_id(window_label);
+  WindowEvent event{WindowEvent::Kind::TextScaleChanged};
+  {
+    std::lock_guard hold(mutex_);
+    event.size = windows_[id].inner_size;
+    event.scale_factor = windows_[id].scale_factor;
+    windows_[id].text_scale = factor;
+  }
+  host().on_window_event(id, event);
+}
+
 void HeadlessRuntime::window_event(std::string_view window_label, const WindowEvent& event) {
   host().on_window_event(window_id(window_label), event);
 }

@@ -53,6 +53,7 @@ enum class Operation {
   PrepareMenu,
   WindowInnerSize,
   WindowScaleFactor,
+  WindowTextScale,
   FocusWindow,
   CloseWindow,
   SetWindowMenu,
@@ -75,6 +76,7 @@ struct WindowState {
   std::optional<double> min_inner_height;
   PhysicalSize inner_size;  // physical; follows resize and change_scale_factor
   double scale_factor = 1.0;
+  double text_scale = 1.0;  // follows change_text_scale
   std::shared_ptr<const Menu> menu;
   bool has_icon = false;
   bool focused = false;
@@ -159,6 +161,7 @@ class HeadlessRuntime final : public Runtime {
                               const WebviewSpec& description) override;
   Result<PhysicalSize> window_inner_size(WindowId window) override;
   Result<double> window_scale_factor(WindowId window) override;
+  Result<double> window_text_scale(WindowId window) override;
   Result<void> focus_window(WindowId window) override;
   Result<void> close_window(WindowId window) override;
   Result<void> set_window_menu(WindowId window, std::shared_ptr<const Menu> menu) override;
@@ -167,6 +170,7 @@ class HeadlessRuntime final : public Runtime {
   Result<void> set_webview_size(WebviewId webview, LogicalSize size) override;
   Result<void> set_webview_visible(WebviewId webview, bool visible) override;
   Result<void> raise_webview(WebviewId webview) override;
+  Result<void> redraw_webview(WebviewId webview) override;
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;
@@ -240,6 +244,8 @@ class HeadlessRuntime final : public Runtime {
   void resize(std::string_view window_label, std::uint32_t width, std::uint32_t height);
   void change_scale_factor(std::string_view window_label, double factor, std::uint32_t width,
                            std::uint32_t height);
+  // The user's text size changes: the window's text scale, then its TextScaleChanged event.
+  void change_text_scale(std::string_view window_label, double factor);
   void window_event(std::string_view window_label, const WindowEvent& event);
   // The user closes the window: CloseRequested, then it and its web views are destroyed.
   void user_close(std::string_view window_label);

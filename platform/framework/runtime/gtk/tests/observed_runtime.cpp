@@ -78,6 +78,9 @@ class ObservedRuntime final : public Runtime {
   Result<double> window_scale_factor(WindowId window) override {
     return inner_->window_scale_factor(window);
   }
+  Result<double> window_text_scale(WindowId window) override {
+    return inner_->window_text_scale(window);
+  }
   Result<void> focus_window(WindowId window) override { return inner_->focus_window(window); }
   Result<void> close_window(WindowId window) override { return inner_->close_window(window); }
   Result<void> set_window_menu(WindowId window, std::shared_ptr<const Menu> menu) override {
@@ -95,6 +98,9 @@ class ObservedRuntime final : public Runtime {
     return inner_->set_webview_visible(webview, visible);
   }
   Result<void> raise_webview(WebviewId webview) override { return inner_->raise_webview(webview); }
+  Result<void> redraw_webview(WebviewId webview) override {
+    return inner_->redraw_webview(webview);
+  }
   Result<void> close_webview(WebviewId webview) override { return inner_->close_webview(webview); }
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override {
     return inner_->navigate_webview(webview, address);

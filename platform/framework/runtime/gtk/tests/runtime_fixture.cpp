@@ -101,8 +101,8 @@ void RecordingHost::on_menu_event(std::string_view item_id) {
 }
 
 void RecordingHost::on_window_event(WindowId window, const WindowEvent& event) {
-  static const char* const kNames[] = {"resized",   "scale",   "moved", "close-requested",
-                                       "destroyed", "focused", "theme", "drop"};
+  static const char* const kNames[] = {"resized", "scale", "moved", "close-requested", "destroyed",
+                                       "focused", "theme", "drop",  "text-scale"};
   record({"window-event", window, kNames[static_cast<int>(event.kind)],
           std::to_string(event.size.width) + "x" + std::to_string(event.size.height)});
 }
