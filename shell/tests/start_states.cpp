@@ -1,6 +1,7 @@
 #include "shell/tests/start_states.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -65,7 +66,8 @@ std::string long_list_store() {
 }
 
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir) {
-  if (suite == "StoredInstances" || suite == "StoredInstancesOnSessionBus") {
+  if (suite == "StoredInstances" || suite == "StoredInstancesOnSessionBus" ||
+      suite == "LargeText") {
     write_file(config_dir / "instances.json", canonical_two_instance_store(kEinsId));
   } else if (suite == "HandWrittenStore") {
     write_file(config_dir / "instances.json", hand_written_store());
@@ -79,6 +81,8 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
     write_file(config_dir / "address.txt", address_file());
   }
   // FirstStart and anything else: the folder stays absent.
+  // Read by GTK when the program starts, after this.
+  if (suite == "LargeText") ::setenv("GDK_DPI_SCALE", "1.5", 1);
 }
 
 bool starts_on_session_bus(const std::string& suite) {

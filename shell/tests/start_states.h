@@ -14,6 +14,7 @@
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
+//   LargeText                      as StoredInstances, with GNOME's text size 1.5 (GDK_DPI_SCALE)
 
 #include <filesystem>
 #include <string>
@@ -44,7 +45,8 @@ std::string address_file();
 // Eins followed by instances "Nr 2" to "Nr 15" (https://nr-2.example/ and so on), Eins active.
 std::string long_list_store();
 
-// Writes the suite's situation into the store folder (see run_program_tests).
+// Writes the suite's situation into the store folder (see run_program_tests), and into the
+// environment where the situation is the desktop's.
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir);
 // Whether the suite's program runs on a private session bus (see run_program_tests).
 bool starts_on_session_bus(const std::string& suite);

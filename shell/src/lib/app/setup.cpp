@@ -49,7 +49,10 @@ fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_c
 
 void handle_main_window_event(const fw::ApplicationHandle& app, const fw::WindowEvent& event) {
   using Kind = fw::WindowEvent::Kind;
-  if (event.kind == Kind::Resized || event.kind == Kind::ScaleFactorChanged) layout_views(app);
+  if (event.kind == Kind::Resized || event.kind == Kind::ScaleFactorChanged ||
+      event.kind == Kind::TextScaleChanged) {
+    layout_views(app);
+  }
 }
 
 }  // namespace brindlemoor
