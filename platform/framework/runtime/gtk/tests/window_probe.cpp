@@ -6,9 +6,11 @@
 #include <future>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include "platform/framework/core/app_core.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+#include "platform/framework/runtime/gtk/tests/message_dialogs.h"
 #include "platform/framework/runtime/gtk/tests/observed_runtime.h"
 
 namespace fw::gtk::testing {
@@ -346,6 +348,46 @@ std::optional<bool> popup_menu_open(const ApplicationHandle& app) {
     g_list_free(windows);
     return open;
   });
+}
+
+std::optional<MessageDialogView> open_message_dialog(const ApplicationHandle& app) {
+  return on_loop<std::optional<MessageDialogView>>(
+             app,
+             [](GtkRuntime&) -> std::optional<MessageDialogView> {
+               GtkWindow* dialog = newest_message_dialog();
+               if (dialog == nullptr) return std::nullopt;
+               MessageDialogView view;
+               const char* title = gtk_window_get_title(dialog);
+               view.title = title != nullptr ? title : "";
+               gchar* text = nullptr;
+               g_object_get(dialog, "text", &text, nullptr);
+               view.text = text != nullptr ? text : "";
+               g_free(text);
+               GtkWidget* focus = gtk_window_get_focus(dialog);
+               if (focus != nullptr && GTK_IS_BUTTON(focus)) {
+                 const char* caption = gtk_button_get_label(GTK_BUTTON(focus));
+                 view.focused_button = caption != nullptr ? caption : "";
+               }
+               view.has_keyboard_focus = gtk_window_has_toplevel_focus(dialog);
+               return view;
+             })
+      .value_or(std::nullopt);
+}
+
+bool focus_message_dialog(const ApplicationHandle& app) {
+  const auto deadline = std::chrono::steady_clock::now() + kLoopTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const bool focused = on_loop<bool>(app, [](GtkRuntime&) {
+                           GtkWindow* dialog = newest_message_dialog();
+                           if (dialog == nullptr) return false;
+                           if (gtk_window_has_toplevel_focus(dialog)) return true;
+                           gtk_window_present(dialog);
+                           return false;
+                         }).value_or(false);
+    if (focused) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
 }
 
 }  // namespace fw::gtk::testing

@@ -96,4 +96,17 @@ std::optional<std::vector<std::string>> visible_window_titles(const ApplicationH
 // Whether a popup menu of the process is open (a context menu of the engine, for instance).
 std::optional<bool> popup_menu_open(const ApplicationHandle& app);
 
+// The process's open message dialog as the user sees it; the newest when several are open.
+struct MessageDialogView {
+  std::string title;
+  std::string text;
+  std::string focused_button;       // the caption of the button with the focus; empty when none
+  bool has_keyboard_focus = false;  // whether keys typed now go to the dialog
+};
+// Nothing when no message dialog is open.
+std::optional<MessageDialogView> open_message_dialog(const ApplicationHandle& app);
+// Brings the open message dialog forward with the keyboard focus, as a window manager does with a
+// new dialog; false when none is open or it does not get the focus within 20 s.
+bool focus_message_dialog(const ApplicationHandle& app);
+
 }  // namespace fw::gtk::testing
