@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "shell/tests/test_sites.h"
+#include "shell/tests/user_locale.h"
 
 namespace brindlemoor::testing {
 namespace {
@@ -79,9 +80,13 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());
+  } else if (suite == "FirstStartInGerman") {
+    use_locale("de_DE.UTF-8");
+  } else if (suite == "FirstStartInC") {
+    use_locale("C");
   }
   // FirstStart and anything else: the folder stays absent.
-  // Read by GTK when the program starts, after this.
+  // GTK reads the text size when the program starts, after this.
   if (suite == "LargeText") ::setenv("GDK_DPI_SCALE", "1.5", 1);
 }
 

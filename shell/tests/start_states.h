@@ -15,6 +15,9 @@
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
 //   LargeText                      as StoredInstances, with GNOME's text size 1.5 (GDK_DPI_SCALE)
+//   FirstStartInGerman             as FirstStart, for a user whose language is German
+//                                  (LANG=de_DE.UTF-8)
+//   FirstStartInC                  as FirstStart, in the untranslated C locale
 
 #include <filesystem>
 #include <string>

@@ -41,6 +41,8 @@ class LongList : public ProgramTest {};
 class HostileInstance : public ProgramTest {};
 class LargeText : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
+class FirstStartInGerman : public ProgramTest {};
+class FirstStartInC : public ProgramTest {};
 
 // Asks `check` every 50 ms until it holds (true) or the time is up (false).
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout = 20s);

@@ -247,6 +247,29 @@ bool window_has_keyboard_focus(const ApplicationHandle& app, std::string_view wi
       .value_or(false);
 }
 
+std::optional<std::string> window_startup_id(const ApplicationHandle& app,
+                                             std::string_view window_label) {
+  return on_loop<std::optional<std::string>>(
+             app,
+             [app, label = std::string(window_label)](GtkRuntime& runtime) {
+               std::optional<std::string> id;
+               NativeWindow* window = native_window(runtime, app, label);
+               GdkWindow* native =
+                   window != nullptr ? gtk_widget_get_window(GTK_WIDGET(window->window)) : nullptr;
+               if (native == nullptr) return id;
+               guchar* data = nullptr;
+               gint length = 0;
+               if (gdk_property_get(native, gdk_atom_intern_static_string("_NET_STARTUP_ID"),
+                                    gdk_atom_intern_static_string("UTF8_STRING"), 0, 4096, FALSE,
+                                    nullptr, nullptr, &length, &data)) {
+                 id.emplace(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+                 g_free(data);
+               }
+               return id;
+             })
+      .value_or(std::nullopt);
+}
+
 std::optional<std::string> focused_webview(const ApplicationHandle& app,
                                            std::string_view window_label) {
   return on_loop<std::optional<std::string>>(
@@ -264,16 +287,47 @@ std::optional<std::string> focused_webview(const ApplicationHandle& app,
       .value_or(std::nullopt);
 }
 
-std::optional<std::vector<std::string>> menu_bar_captions(const ApplicationHandle& app,
-                                                          std::string_view window_label) {
+namespace {
+
+// The menu item at the end of the path of captions from the window's menu bar; the menu bar itself
+// for an empty path; null when a caption on the way is not there.
+GtkWidget* menu_widget_at(const NativeWindow& window, const std::vector<std::string>& captions) {
+  GtkWidget* shell = window.menu_bar;
+  GtkWidget* found = shell;
+  for (const std::string& caption : captions) {
+    if (shell == nullptr) return nullptr;
+    found = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* it = items; it != nullptr && found == nullptr; it = it->next) {
+      if (!GTK_IS_MENU_ITEM(it->data)) continue;
+      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
+      if (text != nullptr && caption == text) found = GTK_WIDGET(it->data);
+    }
+    g_list_free(items);
+    if (found == nullptr) return nullptr;
+    shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(found));
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> menu_captions(const ApplicationHandle& app,
+                                                      std::string_view window_label,
+                                                      const std::vector<std::string>& path) {
   return on_loop<std::optional<std::vector<std::string>>>(
              app,
-             [app, label = std::string(window_label)](GtkRuntime& runtime) {
+             [app, label = std::string(window_label), path](GtkRuntime& runtime) {
                std::optional<std::vector<std::string>> captions;
                NativeWindow* window = native_window(runtime, app, label);
                if (window == nullptr || window->menu_bar == nullptr) return captions;
+               GtkWidget* shell = menu_widget_at(*window, path);
+               if (shell != nullptr && GTK_IS_MENU_ITEM(shell)) {
+                 shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(shell));
+               }
+               if (shell == nullptr) return captions;
                captions.emplace();
-               GList* items = gtk_container_get_children(GTK_CONTAINER(window->menu_bar));
+               GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
                for (GList* it = items; it != nullptr; it = it->next) {
                  if (!GTK_IS_MENU_ITEM(it->data)) continue;
                  const char* caption = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
@@ -293,23 +347,10 @@ std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
              [app, label = std::string(window_label), captions](GtkRuntime& runtime) {
                std::optional<ScreenBox> box;
                NativeWindow* window = native_window(runtime, app, label);
-               if (window == nullptr || window->menu_bar == nullptr) return box;
-               GtkWidget* shell = window->menu_bar;
-               GtkWidget* found = nullptr;
-               for (const std::string& caption : captions) {
-                 if (shell == nullptr) return box;
-                 found = nullptr;
-                 GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
-                 for (GList* it = items; it != nullptr && found == nullptr; it = it->next) {
-                   if (!GTK_IS_MENU_ITEM(it->data)) continue;
-                   const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
-                   if (text != nullptr && caption == text) found = GTK_WIDGET(it->data);
-                 }
-                 g_list_free(items);
-                 if (found == nullptr) return box;
-                 shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(found));
+               if (window == nullptr || window->menu_bar == nullptr || captions.empty()) {
+                 return box;
                }
-               if (found != nullptr) box = screen_box_of(found);
+               if (GtkWidget* found = menu_widget_at(*window, captions)) box = screen_box_of(found);
                return box;
              })
       .value_or(std::nullopt);

@@ -77,14 +77,21 @@ bool resize_client_area(const ApplicationHandle& app, std::string_view window_la
 bool set_desktop_font_dpi(const ApplicationHandle& app, double dpi);
 // Whether the window is the active toplevel with the keyboard focus.
 bool window_has_keyboard_focus(const ApplicationHandle& app, std::string_view window_label);
+// The startup id that the window carries for launchers and the window manager (its X property
+// _NET_STARTUP_ID); nothing when it carries none.
+std::optional<std::string> window_startup_id(const ApplicationHandle& app,
+                                             std::string_view window_label);
 // The label of the web view that is the window's focus widget (the one keys go to while the window
 // has the keyboard focus); nothing when no web view is.
 std::optional<std::string> focused_webview(const ApplicationHandle& app,
                                            std::string_view window_label);
 
-// The captions of the window's menu bar, left to right, as GTK shows them ("_" marks a mnemonic).
-std::optional<std::vector<std::string>> menu_bar_captions(const ApplicationHandle& app,
-                                                          std::string_view window_label);
+// The captions of the window's menu bar, left to right, or with a path of captions from it
+// ({"Bearbeiten"}) those of that submenu, top to bottom, as GTK shows them ("_" marks a mnemonic;
+// a separator's is empty). Nothing when the window has no menu bar or the path leads nowhere.
+std::optional<std::vector<std::string>> menu_captions(const ApplicationHandle& app,
+                                                      std::string_view window_label,
+                                                      const std::vector<std::string>& path = {});
 // Where the menu item is on the screen, found by its path of captions from the window's menu bar
 // ({"Brindlemoor", "Instanz hinzufügen …"}); nothing while it is not shown (a submenu is shown
 // once its parent item was clicked).
