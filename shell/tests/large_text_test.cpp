@@ -3,6 +3,9 @@
 // mark and its ring in full, inside the strip), and opening the popup moves nothing in it.
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/framework/runtime/gtk/tests/key_press.h"
 #include "shell/tests/program_under_test.h"
@@ -18,8 +21,8 @@ using nlohmann::json;
 constexpr std::string_view kBackground = "#17191c";
 constexpr std::string_view kAccent = "#579dff";
 
-bool near(const Rgb& a, const Rgb& b) {
-  auto close = [](int x, int y) { return std::abs(x - y) <= 2; };
+bool near(const Rgb& a, const Rgb& b, int steps = 2) {
+  auto close = [&](int x, int y) { return std::abs(x - y) <= steps; };
   return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
 }
 
@@ -90,6 +93,25 @@ std::vector<std::vector<Rgb>> strip_rows(int rows, int width) {
   return seen;
 }
 
+// Where two pictures of the strip first differ by more than the engine's own unevenness from one
+// drawing to the next (a few steps at the smoothed edges, where the page is drawn over a
+// transparent background once the popup is open); nothing when they match. A rail that moves
+// changes its pixels by far more.
+std::optional<std::string> first_difference(const std::vector<std::vector<Rgb>>& a,
+                                            const std::vector<std::vector<Rgb>>& b) {
+  if (a.size() != b.size()) return "the pictures differ in height";
+  for (std::size_t y = 0; y < a.size(); ++y) {
+    if (a[y].size() != b[y].size()) return "the pictures differ in width";
+    for (std::size_t x = 0; x < a[y].size(); ++x) {
+      if (!near(a[y][x], b[y][x], 8)) {
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") was " +
+               ::testing::PrintToString(a[y][x]) + ", is " + ::testing::PrintToString(b[y][x]);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 TEST_F(LargeText, rail_shows_whole_at_1_5_and_1_25_and_the_popup_does_not_move_it) {
   std::string eins = instance_label(kEinsId);
   ASSERT_TRUE(eventually([&] { return page_loaded(eins, "Eins"); }));
@@ -116,9 +138,13 @@ TEST_F(LargeText, rail_shows_whole_at_1_5_and_1_25_and_the_popup_does_not_move_i
   }
 
   // The popup of the second button (Shift+F10) lays the rail over the window; the rows above that
-  // button, with the active one, its mark and its ring, stay as they were, pixel for pixel.
-  ASSERT_TRUE(keyboard_in_the_rail(3));
-  fw::gtk::testing::press_key(Key::Tab);
+  // button, with the active one, its mark and its ring, stay as they were.
+  // Shift+Tab into the page reaches the "+" button, the next one the second button: the active
+  // one never has the focus (the engine may leave a trace of a focus ring until it draws anew).
+  ASSERT_TRUE(activate_main_window());
+  fw::gtk::testing::press_shift_key(Key::Tab);
+  ASSERT_TRUE(focus_comes_to("Brindlemoor hinzufügen"));
+  fw::gtk::testing::press_shift_key(Key::Tab);
   ASSERT_TRUE(focus_comes_to("Zwei"));
   json zwei = box_in_rail("#leiste .inst:nth-child(2)");
   ASSERT_TRUE(zwei.is_object());
@@ -128,8 +154,14 @@ TEST_F(LargeText, rail_shows_whole_at_1_5_and_1_25_and_the_popup_does_not_move_i
   fw::gtk::testing::press_shift_key(Key::F10);
   ASSERT_TRUE(eventually([] { return rail_state()["popup"] == "Umbenennen …Entfernen"; }));
   ASSERT_TRUE(eventually([&] { return box_of("rail") == client_box(); }));
-  EXPECT_TRUE(eventually([&] { return strip_rows(rows_above, strip) == before; }, 5s))
-      << "the rail moved when the popup opened";
+  std::optional<std::string> moved;
+  EXPECT_TRUE(eventually(
+      [&] {
+        moved = first_difference(before, strip_rows(rows_above, strip));
+        return !moved;
+      },
+      5s))
+      << "the rail moved when the popup opened: " << moved.value_or("");
 }
 
 }  // namespace
