@@ -27,7 +27,9 @@ struct TestSite {
 const TestSite& site_eins();
 const TestSite& site_zwei();
 // A hostile site: its page posts a Blob to the application's scheme while it loads and can send
-// bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html".
+// bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html". It
+// also starts things outside itself (see pushy_pages.h): pages "/ziel" and the sign-in start, a
+// download "/datei" (saved as "datei.txt"), and the flooding frame "/flut-rahmen.html".
 const TestSite& site_feind();
 
 }  // namespace brindlemoor::testing

@@ -50,6 +50,7 @@ struct NativeWindow {
 struct PendingRoute {
   std::string address;
   std::function<void()> route;
+  std::string top_address;  // the top document's address when the navigation was asked for
 };
 
 struct NativeWebview {
@@ -65,6 +66,7 @@ struct NativeWebview {
   std::deque<PendingRoute> routes;  // oldest first
   gulong redraw_handler = 0;        // waits for the narrowed allocation of redraw_webview
   int redraw_width = 0;             // the width to go back to
+  guint64 last_key = 0;             // the time and key of the last key noted as the user's action
 };
 
 class GtkRuntime final : public Runtime {
@@ -161,6 +163,9 @@ class GtkRuntime final : public Runtime {
   // Lays the client area's children out again after the client area got `width` × `height`.
   void place_webviews(NativeWindow& window);
   std::uint64_t next_dialog_number() { return next_dialog_++; }
+  // The print dialog that shows now (print_dialog.cpp), or null.
+  GtkWidget* print_dialog() const { return print_dialog_; }
+  void set_print_dialog(GtkWidget* dialog) { print_dialog_ = dialog; }
 
  private:
   void keep_failure(std::exception_ptr failure);
@@ -186,6 +191,7 @@ class GtkRuntime final : public Runtime {
 
   std::map<std::uint64_t, std::function<void(bool)>> pending_answers_;
   std::uint64_t next_dialog_ = 1;
+  GtkWidget* print_dialog_ = nullptr;
 
   std::unique_ptr<SessionClaim> claim_;
   WebKitWebContext* web_context_ = nullptr;

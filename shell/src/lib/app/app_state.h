@@ -15,6 +15,7 @@
 #include "platform/base/mutex.h"
 #include "platform/framework/app.h"
 #include "shell/src/lib/instances/store.h"
+#include "shell/src/lib/signin/pending_handoffs.h"
 
 namespace brindlemoor {
 
@@ -30,6 +31,8 @@ struct AppState {
   // True while the rail page's popup is open: the rail then covers the whole window (layout_views).
   // Set only by the page command set_popup_open; read without the other locks.
   std::atomic<bool> popup_open{false};
+  // The sign-in hand-offs still waiting for the browser, by instance web view (its own lock).
+  PendingHandoffs handoffs;
 };
 
 // The managed AppState; stops the program through app_state_not_managed when none is registered.
