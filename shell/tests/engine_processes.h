@@ -3,6 +3,8 @@
 // The engine's web processes as the system sees them: those below a process, and what runs each.
 // Read from /proc; any thread.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,5 +19,11 @@ struct WebProcess {
 
 // The engine's web processes among the descendants of `ancestor`.
 std::vector<WebProcess> web_processes_below(pid_t ancestor);
+
+// The one of `processes` that alone takes processor time while `work` runs (work that keeps one
+// of them busy for some hundred milliseconds): the one that used most, provided it used at least
+// a tenth of a second and more than twice as much as any other; nothing otherwise.
+std::optional<pid_t> busy_during(const std::vector<WebProcess>& processes,
+                                 const std::function<void()>& work);
 
 }  // namespace brindlemoor::testing

@@ -74,6 +74,11 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
   } else if (suite == "HostileInstance") {
     write_file(config_dir / "instances.json",
                canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
+  } else if (suite == "UnreachableInstances") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kDreiId, "Drei", site_drei().address()},
+                                {kVierId, "Vier", site_vier().address()}},
+                               kDreiId));
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());

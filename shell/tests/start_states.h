@@ -14,6 +14,8 @@
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
+//   UnreachableInstances           "instances.json" with Drei (active) and Vier, whose sites are
+//                                  down when the program starts
 
 #include <filesystem>
 #include <string>
@@ -25,6 +27,8 @@ namespace brindlemoor::testing {
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
 inline constexpr const char* kFeindId = "i9c0d1e2f";
+inline constexpr const char* kDreiId = "i3d4e5f60";
+inline constexpr const char* kVierId = "i7a8b9c0d";
 
 // The store file as the program writes it (texts without characters that need escapes).
 struct StoredInstance {

@@ -40,6 +40,7 @@ class RefusedStoreBesideAddressFile : public ProgramTest {};
 class LongList : public ProgramTest {};
 class HostileInstance : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
+class UnreachableInstances : public ProgramTest {};
 
 // Asks `check` every 50 ms until it holds (true) or the time is up (false).
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout = 20s);
@@ -62,6 +63,9 @@ nlohmann::json rail_state();
 // of it that the web view shows, after checking that nothing covers that point.
 ::testing::AssertionResult click_element(std::string_view webview_label, std::string_view selector,
                                          Button button = Button::Left);
+
+// Clicks the menu bar's item, then the item of its submenu, as a user would.
+::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item);
 
 // Gives the window "main" the keyboard focus, as a user who activates it.
 ::testing::AssertionResult activate_main_window();

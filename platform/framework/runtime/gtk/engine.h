@@ -28,6 +28,10 @@ WebKitSettings* make_web_settings(Compositing compositing);
 // disconnects them.
 void connect_webview_signals(NativeWebview& webview);
 
+// Connects the signals of the web view's page process: its end is reported to the host, and the
+// web view is marked as without a page process until a load starts (page_process.cpp).
+void watch_page_process(NativeWebview& webview);
+
 // Connects the context's download signal to the host.
 void connect_context_signals(GtkRuntime& runtime, WebKitWebContext* context);
 

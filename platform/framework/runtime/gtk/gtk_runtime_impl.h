@@ -62,6 +62,9 @@ struct NativeWebview {
   LogicalPosition position;
   LogicalSize size;
   std::deque<PendingRoute> routes;  // oldest first
+  // Its page's process has ended and no load has started since: the web view shows nothing and
+  // takes no keys.
+  bool page_process_ended = false;
 };
 
 class GtkRuntime final : public Runtime {
@@ -92,6 +95,9 @@ class GtkRuntime final : public Runtime {
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;
+  Result<void> reload_webview(WebviewId webview) override;
+  Result<void> go_back_webview(WebviewId webview) override;
+  Result<void> show_page_notice(WebviewId webview, const PageNotice& notice) override;
   Result<void> deliver_event(WebviewId webview, std::string_view event,
                              std::string_view payload_json,
                              std::span<const std::uint64_t> listener_ids) override;

@@ -6,6 +6,7 @@
 #include "shell/src/lib/app/app_state.h"
 #include "shell/src/lib/instances/store_file.h"
 #include "shell/src/lib/views/layout.h"
+#include "shell/src/lib/views/page_recovery.h"
 #include "shell/src/lib/views/sync_views.h"
 
 namespace brindlemoor {
@@ -27,8 +28,9 @@ fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_c
   if (!window) return base::unexpected(std::move(window).error());
 
   // 9. The rail at the window's initial size; the layout below gives it its working size.
-  auto rail = fw::add_child_webview(
-      *window, rail_webview_builder(fw::WebviewUrl::app("index.html")), {0, 0}, {1280, 840});
+  auto rail_builder = rail_webview_builder(fw::WebviewUrl::app("index.html"));
+  fw::set_page_process_handler(rail_builder, recover_rail(app));
+  auto rail = fw::add_child_webview(*window, std::move(rail_builder), {0, 0}, {1280, 840});
   if (!rail) return base::unexpected(std::move(rail).error());
 
   // 10.

@@ -12,6 +12,7 @@
 #include "shell/src/lib/pages/page_scripts.h"
 #include "shell/src/lib/pages/routing.h"
 #include "shell/src/lib/views/layout.h"
+#include "shell/src/lib/views/page_recovery.h"
 
 namespace brindlemoor {
 namespace {
@@ -70,6 +71,7 @@ fw::WebviewBuilder instance_webview_builder(const fw::ApplicationHandle& app,
     return on_instance_download(handle, webview, event);
   });
   fw::disable_native_drop_handler(builder);
+  fw::set_page_process_handler(builder, recover_page());
   return builder;
 }
 
