@@ -67,6 +67,12 @@ const TestSite& site_vier() {
   return site;
 }
 
+const TestSite& site_spin() {
+  static const TestSite site =
+      make_site("Spin", "#ffffff", {{"/", {.body = page("Spin", "#ffffff", "while (true) {}")}}});
+  return site;
+}
+
 const TestSite& site_feind() {
   using fw::gtk::testing::body_sending_frame_page;
   using fw::gtk::testing::kSendBodiesScript;

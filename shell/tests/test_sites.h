@@ -30,6 +30,8 @@ const TestSite& site_zwei();
 // test calls `server->start_listening()`.
 const TestSite& site_drei();
 const TestSite& site_vier();
+// A site whose page spins in an endless loop as soon as it starts: its web process never answers.
+const TestSite& site_spin();
 // A hostile site: its page posts a Blob to the application's scheme while it loads and can send
 // bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html".
 const TestSite& site_feind();

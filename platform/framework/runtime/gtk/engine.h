@@ -29,7 +29,8 @@ WebKitSettings* make_web_settings(Compositing compositing);
 void connect_webview_signals(NativeWebview& webview);
 
 // Connects the signals of the web view's page process: its end is reported to the host, and the
-// web view is marked as without a page process until a load starts (page_process.cpp).
+// web view is marked as without a page process until a new document is committed
+// (page_process.cpp).
 void watch_page_process(NativeWebview& webview);
 
 // Connects the context's download signal to the host.

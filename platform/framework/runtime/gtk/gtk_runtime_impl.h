@@ -26,6 +26,8 @@ namespace fw::gtk {
 
 class GtkRuntime;
 
+class WindowKeys;
+
 struct NativeWindow {
   GtkRuntime* runtime = nullptr;
   WindowId id = 0;
@@ -40,8 +42,9 @@ struct NativeWindow {
   guint relayout_source = 0;  // pending after_client_allocation
   guint show_source = 0;      // pending first show (show_window_now)
   bool shown = false;
-  LogicalSize inner_size;    // asked for at creation
-  WebviewId last_shown = 0;  // the web view made visible last, first in line for the focus
+  LogicalSize inner_size;            // asked for at creation
+  WebviewId last_shown = 0;          // the web view made visible last, first in line for the focus
+  std::shared_ptr<WindowKeys> keys;  // the key-press handler's state (window_keys.h)
 };
 
 // A navigation that the host routes when it is the top document's, let go and waiting for the
@@ -62,7 +65,7 @@ struct NativeWebview {
   LogicalPosition position;
   LogicalSize size;
   std::deque<PendingRoute> routes;  // oldest first
-  // Its page's process has ended and no load has started since: the web view shows nothing and
+  // Its page's process has ended and no new document has been committed since: the web view
   // takes no keys.
   bool page_process_ended = false;
 };

@@ -30,9 +30,10 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
       [&](RuntimeHost& host) { host.on_page_process_ended(webview.id, end_of(reason)); });
 }
 
-// Any load gives the page a process again.
-void on_load_started(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<NativeWebview*>(data)->page_process_ended = false;
+// A document of a new process is in place. (Keys sent while the new process starts up may be
+// lost without an answer.)
+void on_load_committed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<NativeWebview*>(data)->page_process_ended = false;
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ void on_load_started(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void watch_page_process(NativeWebview& webview) {
   g_signal_connect(webview.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    &webview);
-  g_signal_connect(webview.view, "load-changed", G_CALLBACK(on_load_started), &webview);
+  g_signal_connect(webview.view, "load-changed", G_CALLBACK(on_load_committed), &webview);
 }
 
 Result<void> GtkRuntime::reload_webview(WebviewId id) {
