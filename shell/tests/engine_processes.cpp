@@ -69,6 +69,20 @@ std::optional<pid_t> busy_during(const std::vector<WebProcess>& processes,
   return busiest;
 }
 
+std::vector<pid_t> processes_with_environment_entry(const std::string& entry) {
+  std::vector<pid_t> found;
+  for (const auto& [pid, parent] : fw::gtk::testing::process_parents()) {
+    std::ifstream environment("/proc/" + std::to_string(pid) + "/environ");
+    for (std::string variable; std::getline(environment, variable, '\0');) {
+      if (variable == entry) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 std::vector<WebProcess> web_processes_below(pid_t ancestor) {
   std::map<pid_t, pid_t> parent_of = fw::gtk::testing::process_parents();
   std::vector<WebProcess> found;
