@@ -14,7 +14,14 @@
 //   StoredInstancesOnSessionBus    as StoredInstances, with the program on a private session bus
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
-//   UnreachableInstances           "instances.json" with Drei (active) and Vier, whose sites are
+//   StoreWithByteOrderMark         as StoredInstances with Zwei active, the file starting with a
+//                                  UTF-8 byte-order mark
+//   NamedPipeStoreBesideAddressFile  a named pipe as "instances.json" beside an "address.txt"
+//                                  naming Eins
+//   NamedPipeAddressFile           a named pipe as "address.txt", no "instances.json"
+//   FullStoreFolder                as StoredInstances, on a file system that is full
+//   (full_folder.h) UnreachableInstances           "instances.json" with Drei (active) and Vier,
+//   whose sites are
 //                                  down when the program starts
 
 #include <filesystem>

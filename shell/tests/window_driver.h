@@ -41,6 +41,10 @@ class LongList : public ProgramTest {};
 class HostileInstance : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
 class UnreachableInstances : public ProgramTest {};
+class FullStoreFolder : public ProgramTest {};
+class StoreWithByteOrderMark : public ProgramTest {};
+class NamedPipeStoreBesideAddressFile : public ProgramTest {};
+class NamedPipeAddressFile : public ProgramTest {};
 
 // Asks `check` every 50 ms until it holds (true) or the time is up (false).
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout = 20s);

@@ -336,4 +336,22 @@ std::optional<bool> popup_menu_open(const ApplicationHandle& app) {
   });
 }
 
+std::optional<std::vector<std::string>> shown_message_texts(const ApplicationHandle& app) {
+  return on_loop<std::vector<std::string>>(app, [](GtkRuntime&) {
+    std::vector<std::string> texts;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(it->data) || !gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+        continue;
+      }
+      gchar* text = nullptr;
+      g_object_get(it->data, "text", &text, nullptr);
+      texts.emplace_back(text != nullptr ? text : "");
+      g_free(text);
+    }
+    g_list_free(windows);
+    return texts;
+  });
+}
+
 }  // namespace fw::gtk::testing

@@ -91,5 +91,7 @@ std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
 std::optional<std::vector<std::string>> visible_window_titles(const ApplicationHandle& app);
 // Whether a popup menu of the process is open (a context menu of the engine, for instance).
 std::optional<bool> popup_menu_open(const ApplicationHandle& app);
+// The texts of the process's message dialogs that are shown, in no particular order.
+std::optional<std::vector<std::string>> shown_message_texts(const ApplicationHandle& app);
 
 }  // namespace fw::gtk::testing
