@@ -1,5 +1,6 @@
 #include "shell/tests/engine_processes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,51 @@ std::optional<unsigned long long> processor_ticks(pid_t pid) {
   }
   if (!fields) return std::nullopt;
   return user + system;
+}
+
+// One line of /proc/PID/mountinfo: "ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS … - TYPE …".
+struct Mount {
+  std::string device;                 // MAJOR:MINOR of the mounted file system
+  std::filesystem::path root;         // the folder of that file system that the mount shows
+  std::filesystem::path mount_point;  // where it shows it
+  std::string line;
+};
+
+// A path field, whose blanks and backslashes the kernel writes as "\ooo" (octal).
+std::filesystem::path unescaped(const std::string& field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+std::vector<Mount> mounts_of(const std::string& pid) {
+  std::vector<Mount> mounts;
+  std::ifstream file("/proc/" + pid + "/mountinfo");
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mount_point;
+    if (fields >> id >> parent >> device >> root >> mount_point) {
+      mounts.push_back({device, unescaped(root), unescaped(mount_point), line});
+    }
+  }
+  return mounts;
+}
+
+// Whether the folder `folder` is `path` or lies above it (both absolute and normal).
+bool covers(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  auto relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+std::ptrdiff_t depth(const std::filesystem::path& path) {
+  return std::distance(path.begin(), path.end());
 }
 
 }  // namespace
@@ -94,6 +140,28 @@ std::vector<WebProcess> web_processes_below(pid_t ancestor) {
     if (below && program_of(pid) == "WebKitWebProcess") found.push_back({pid, program_of(parent)});
   }
   return found;
+}
+
+std::optional<std::string> mount_showing(pid_t pid, const std::filesystem::path& path) {
+  // 1. Where the path lies for this process: the deepest of its mounts that covers it, and the
+  //    path within that mount's file system.
+  const std::filesystem::path wanted = std::filesystem::canonical(path);
+  std::optional<Mount> own;
+  for (const Mount& mount : mounts_of("self")) {
+    if (covers(mount.mount_point, wanted) &&
+        (!own || depth(own->mount_point) <= depth(mount.mount_point))) {
+      own = mount;
+    }
+  }
+  if (!own) return std::nullopt;
+  const std::filesystem::path inside =
+      (own->root / wanted.lexically_relative(own->mount_point)).lexically_normal();
+  // 2. The other process reaches it through any mount of that file system that shows it or a
+  //    folder above it.
+  for (const Mount& mount : mounts_of(std::to_string(pid))) {
+    if (mount.device == own->device && covers(mount.root, inside)) return mount.line;
+  }
+  return std::nullopt;
 }
 
 }  // namespace brindlemoor::testing

@@ -13,36 +13,36 @@
 namespace brindlemoor::testing {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::Optional;
 using ::testing::StartsWith;
 
-std::optional<std::vector<std::string>> messages() {
-  return fw::gtk::testing::shown_message_texts(program());
+std::optional<fw::gtk::testing::MessageDialogView> message() {
+  return fw::gtk::testing::open_message_dialog(program());
 }
 
 TEST_F(FullStoreFolder, user_learns_once_that_changes_are_not_saved_and_the_next_save_takes_all) {
   ASSERT_TRUE(eventually([] { return rail_state()["buttons"].size() == 3; }));
   const std::string before = store_text().value_or("");
   // Nothing of the user's is lost yet: no word at start.
-  EXPECT_THAT(messages(), Optional(ElementsAre()));
+  EXPECT_FALSE(message());
 
   // A new instance cannot be saved: one message says so.
   ASSERT_TRUE(click_element("rail", "#leiste .plus"));
   ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("n"); }));
   ASSERT_TRUE(submit_form("Drei", "drei.example"));
-  ASSERT_TRUE(eventually([] { return messages() && messages()->size() == 1; }));
-  EXPECT_THAT(*messages(), ElementsAre(StartsWith("Die Leiste lie\u00df sich nicht speichern: ")));
+  ASSERT_TRUE(eventually([] { return message().has_value(); }));
+  EXPECT_EQ(message()->title, "Brindlemoor");
+  EXPECT_THAT(message()->text, StartsWith("Die Leiste lie\u00df sich nicht speichern: "));
   EXPECT_EQ(store_text(), before);
   // It goes with its button, and the window is the user's again.
+  ASSERT_TRUE(fw::gtk::testing::focus_message_dialog(program()));
   fw::gtk::testing::press_key(fw::gtk::testing::Key::Enter);
-  ASSERT_TRUE(eventually([] { return messages() && messages()->empty(); }));
+  ASSERT_TRUE(eventually([] { return !message(); }));
   EXPECT_TRUE(eventually([] { return rail_state()["buttons"].size() == 4; }));
 
   // Further changes are not saved either, and no further message comes.
   ASSERT_TRUE(click_element("rail", "#leiste .inst:nth-child(2)"));
   ASSERT_TRUE(eventually([] { return rail_state()["buttons"][1]["classes"] == "inst aktiv"; }));
-  EXPECT_THAT(messages(), Optional(ElementsAre()));
+  EXPECT_FALSE(message());
   EXPECT_EQ(store_text(), before);
 
   // With room again, the next change saves everything the user did.
@@ -53,7 +53,7 @@ TEST_F(FullStoreFolder, user_learns_once_that_changes_are_not_saved_and_the_next
     return stored["instances"].size() == 3 && stored["instances"][2]["name"] == "Drei" &&
            stored["active"] == kEinsId;
   })) << store_text().value_or("");
-  EXPECT_THAT(messages(), Optional(ElementsAre()));
+  EXPECT_FALSE(message());
 }
 
 }  // namespace

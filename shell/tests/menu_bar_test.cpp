@@ -19,8 +19,33 @@ TEST_F(FirstStart, one_window_titled_brindlemoor_carries_the_four_menus_in_order
   ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
   EXPECT_THAT(fw::gtk::testing::visible_window_titles(program()),
               Optional(ElementsAre("Brindlemoor")));
-  EXPECT_THAT(fw::gtk::testing::menu_bar_captions(program(), "main"),
+  EXPECT_THAT(fw::gtk::testing::menu_captions(program(), "main"),
               Optional(ElementsAre("Brindlemoor", "Instanzen", "Ansicht", "Bearbeiten")));
+}
+
+// The predefined items (quit, and the edit commands) carry GTK's own captions in the user's
+// language, with their access keys; the program's own items stay German whatever the language.
+void expect_captions_of_predefined_items(const std::vector<std::string>& quit,
+                                         const std::vector<std::string>& edit) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
+  std::vector<std::string> first = {"Instanz hinzuf\u00fcgen \u2026", "Nach Updates suchen \u2026",
+                                    ""};
+  first.insert(first.end(), quit.begin(), quit.end());
+  EXPECT_THAT(fw::gtk::testing::menu_captions(program(), "main", {"Brindlemoor"}), Optional(first));
+  EXPECT_THAT(fw::gtk::testing::menu_captions(program(), "main", {"Bearbeiten"}), Optional(edit));
+  EXPECT_THAT(fw::gtk::testing::menu_captions(program(), "main", {"Ansicht"}),
+              Optional(ElementsAre("Zur\u00fcck", "Neu laden")));
+}
+
+TEST_F(FirstStartInGerman, predefined_items_read_as_gtks_german_captions_with_access_keys) {
+  expect_captions_of_predefined_items(
+      {"_Beenden"}, {"_R\u00fcckg\u00e4ngig", "_Wiederholen", "", "_Ausschneiden", "_Kopieren",
+                     "E_inf\u00fcgen", "A_lles markieren"});
+}
+
+TEST_F(FirstStartInC, predefined_items_read_as_gtks_untranslated_captions) {
+  expect_captions_of_predefined_items(
+      {"_Quit"}, {"_Undo", "_Redo", "", "Cu_t", "_Copy", "_Paste", "Select _All"});
 }
 
 TEST_F(StoredInstances, add_instance_menu_item_opens_the_form_ready_for_typing_the_name) {

@@ -1,12 +1,17 @@
 // The engine's web-process sandbox: on where it can start; where bubblewrap cannot start, the
 // program says so in one line on standard error and shows its pages without it.
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include "platform/framework/paths.h"
+#include "platform/updater/install_folder.h"
+#include "platform/updater/plugin.h"
 #include "shell/tests/engine_processes.h"
 #include "shell/tests/program_process.h"
 #include "shell/tests/program_under_test.h"
@@ -24,6 +29,31 @@ TEST_F(FirstStart, web_processes_run_in_the_sandbox) {
   std::vector<WebProcess> engines = web_processes_below(::getpid());
   ASSERT_FALSE(engines.empty());
   EXPECT_THAT(engines, Each(Field(&WebProcess::parent, "bwrap")));
+}
+
+TEST_F(FirstStart, no_web_process_sees_the_folder_that_update_installers_are_downloaded_to) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
+  const std::vector<WebProcess> engines = web_processes_below(::getpid());
+  ASSERT_FALSE(engines.empty());
+  ASSERT_THAT(engines, Each(Field(&WebProcess::parent, "bwrap")));
+  // An installer where a download leaves it, and for comparison a file in the cache folder, where
+  // earlier versions downloaded them: the sandbox gives every web process the whole cache home.
+  const std::optional<std::filesystem::path> updates = updater::updates_folder(program());
+  ASSERT_TRUE(updates);
+  auto install = updater::InstallFolder::make(*updates);
+  ASSERT_TRUE(install) << install.error().text;
+  const std::filesystem::path installer = install->path() / "installer";
+  std::ofstream(installer) << "#!/bin/sh\n";
+  auto cache = fw::app_cache_dir(fw::path_service(program()));
+  ASSERT_TRUE(cache);
+  std::filesystem::create_directories(*cache);
+  const std::filesystem::path cached = *cache / "installer";
+  std::ofstream(cached) << "#!/bin/sh\n";
+  for (const WebProcess& engine : engines) {
+    SCOPED_TRACE("web process " + std::to_string(engine.pid));
+    EXPECT_EQ(mount_showing(engine.pid, installer), std::nullopt);
+    EXPECT_NE(mount_showing(engine.pid, cached), std::nullopt);
+  }
 }
 
 TEST_F(FirstStart, where_the_sandbox_cannot_start_the_program_says_so_and_shows_its_pages) {

@@ -8,6 +8,7 @@
 
 #include "shell/tests/full_folder.h"
 #include "shell/tests/test_sites.h"
+#include "shell/tests/user_locale.h"
 
 namespace brindlemoor::testing {
 namespace {
@@ -101,6 +102,10 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());
+  } else if (suite == "FirstStartInGerman") {
+    use_locale("de_DE.UTF-8");
+  } else if (suite == "FirstStartInC") {
+    use_locale("C");
   }
   // FirstStart and anything else: the folder stays absent.
 }

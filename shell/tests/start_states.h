@@ -20,9 +20,12 @@
 //                                  naming Eins
 //   NamedPipeAddressFile           a named pipe as "address.txt", no "instances.json"
 //   FullStoreFolder                as StoredInstances, on a file system that is full
-//   (full_folder.h) UnreachableInstances           "instances.json" with Drei (active) and Vier,
-//   whose sites are
+//                                  (full_folder.h)
+//   UnreachableInstances           "instances.json" with Drei (active) and Vier, whose sites are
 //                                  down when the program starts
+//   FirstStartInGerman             as FirstStart, for a user whose language is German
+//                                  (LANG=de_DE.UTF-8)
+//   FirstStartInC                  as FirstStart, in the untranslated C locale
 
 #include <filesystem>
 #include <string>

@@ -45,6 +45,8 @@ class FullStoreFolder : public ProgramTest {};
 class StoreWithByteOrderMark : public ProgramTest {};
 class NamedPipeStoreBesideAddressFile : public ProgramTest {};
 class NamedPipeAddressFile : public ProgramTest {};
+class FirstStartInGerman : public ProgramTest {};
+class FirstStartInC : public ProgramTest {};
 
 // Asks `check` every 50 ms until it holds (true) or the time is up (false).
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout = 20s);

@@ -1,5 +1,6 @@
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -19,6 +20,10 @@ std::shared_ptr<Runtime> new_gtk_runtime(GtkRuntimeOptions options) {
 namespace gtk {
 
 namespace {
+
+// How long a start waits for the session bus to settle whether another copy runs: a running copy
+// answers within milliseconds; one that does not answer within this time is taken as hung.
+constexpr std::chrono::milliseconds kSessionClaimSettleTime{2000};
 
 gboolean quit_loop(gpointer loop) {
   g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -64,6 +69,8 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   // Looked for first: an installation that lacks it says so even where no display is open.
   auto extension_folder = web_process_folder();
   if (!extension_folder) return base::unexpected(std::move(extension_folder).error());
+  // Before GTK opens the display, which takes the startup id out of the environment.
+  LaunchTokens tokens = launch_tokens_from_environment();
   // Started first: the check runs while the display is opened and the session claimed.
   SandboxCheck sandbox;
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -71,10 +78,11 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   }
   say_when_the_display_is_lost(
       context.config.product_name.empty() ? "" : context.config.product_name + ": ");
-  claim_ = std::make_unique<SessionClaim>(context.config.identifier);
+  claim_ = std::make_unique<SessionClaim>(context.config.identifier, std::move(tokens),
+                                          kSessionClaimSettleTime);
   // A copy that hands over in `run` needs no engine.
   if (claim_->held_elsewhere()) return {};
-  claim_->on_later_start([this] { bring_first_window_forward(); });
+  claim_->on_later_start([this](const LaunchTokens& later) { bring_first_window_forward(later); });
   auto made = make_web_context(*this, context, *extension_folder, sandbox);
   if (!made) return base::unexpected(std::move(made).error());
   web_context_ = *made;
@@ -198,10 +206,13 @@ void GtkRuntime::keep_failure(std::exception_ptr failure) {
   g_main_loop_quit(loop_);
 }
 
-void GtkRuntime::bring_first_window_forward() {
+void GtkRuntime::bring_first_window_forward(const LaunchTokens& tokens) {
   for (auto& [id, window] : windows_) {
     if (window->closing) continue;
-    // Starting the program again is the user's request for its window, as a focus request is.
+    // Starting the program again is the user's request for its window, as a focus request is; the
+    // launcher's token of that start lets compositors that demand one raise it.
+    show_window_now(*window);
+    present_with_launch_tokens(window->window, tokens);
     (void)focus_window(id);
     return;
   }

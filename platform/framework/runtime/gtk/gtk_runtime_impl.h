@@ -170,8 +170,9 @@ class GtkRuntime final : public Runtime {
   void keep_failure(std::exception_ptr failure);
   static gboolean run_posted_tasks(gpointer self);
   void end_loop();
-  // A later start of the program handed over to this one: its first open window comes forward.
-  void bring_first_window_forward();
+  // A later start of the program handed over to this one: its first open window comes forward,
+  // with that start's launch tokens.
+  void bring_first_window_forward(const LaunchTokens& tokens);
 
   GtkRuntimeOptions options_;
   RuntimeHost* host_ = nullptr;

@@ -35,8 +35,12 @@ double scale_of(const NativeWindow& window) {
 // The time a focus request carries. A window manager that prevents focus stealing grants the focus
 // only to a request newer than the user's last action in another window; without a time GTK sends
 // that of the user's last event in this program (or none), and the manager then only marks the
-// window as wanting attention. On X11 the server's current time is the time of the request; other
-// backends (Wayland's activation) take the request's own moment themselves.
+// window as wanting attention. On X11 the server's current time is the time of the request. On
+// Wayland no time counts: a compositor that enforces activation raises a window only with a token,
+// either one a launcher handed over (present_with_launch_tokens) or, without one, the token GDK
+// asks for with this program's own last input, which it grants only when the user was last here
+// (after a sign-in in the browser it is not); otherwise the window is only marked as wanting
+// attention, and no program can do more.
 guint32 focus_request_time(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));

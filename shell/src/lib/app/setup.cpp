@@ -1,21 +1,43 @@
 #include "shell/src/lib/app/setup.h"
 
+#include <cstdio>
+#include <string>
+
 #include "platform/base/thread.h"
 #include "platform/framework/webview.h"
 #include "shell/src/lib/app/app_menu.h"
 #include "shell/src/lib/app/app_state.h"
 #include "shell/src/lib/instances/store_file.h"
+#include "shell/src/lib/instances/store_lock.h"
 #include "shell/src/lib/views/layout.h"
 #include "shell/src/lib/views/page_recovery.h"
 #include "shell/src/lib/views/sync_views.h"
 
 namespace brindlemoor {
+namespace {
+
+// Another program keeps the store folder: this start leaves it, and everything after it, alone.
+void end_as_already_running(const fw::ApplicationHandle& app, const std::filesystem::path& folder) {
+  std::string line =
+      "Brindlemoor l\u00e4uft bereits und h\u00e4lt den Ordner " + folder.string() + ".\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  fw::exit_app(app, kExitAlreadyRunning);
+}
+
+}  // namespace
 
 fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_check) {
   // 1–6. The menu bar; a failure stops before the store is loaded or the window exists.
   if (auto menu = install_app_menu(app); !menu) return menu;
 
   // 7. The stored instances, read with no lock held.
+  // Only by the one program that keeps the folder: another one there would overwrite its saves.
+  const std::optional<std::filesystem::path> folder = store_dir(app);
+  if (hold_store_folder(folder) == StoreFolderHold::HeldElsewhere) {
+    end_as_already_running(app, *folder);
+    return {};
+  }
   Store loaded = load_store(app);
   *app_state(app).store.lock_or_panic() = std::move(loaded);
 

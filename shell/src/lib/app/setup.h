@@ -10,6 +10,12 @@
 
 namespace brindlemoor {
 
+// The exit code of a start that finds its store folder kept by another running program (one that
+// did not answer on the session bus, or runs in another session): it says so in one line on
+// standard error and ends without reading or writing the store and without a window. 75 is the
+// system's code for a temporary failure: the start can be tried again once the other has ended.
+inline constexpr int kExitAlreadyRunning = 75;
+
 // Returns the first error of creating a menu object, the window or the rail web view; the
 // framework then ends the program with its setup failure message. `periodic_check` is the body of
 // the periodic update thread.

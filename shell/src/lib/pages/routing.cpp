@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/framework/opener.h"
+#include "shell/src/lib/commands/page_commands.h"
 #include "shell/src/lib/instances/address_rules.h"
 #include "shell/src/lib/pages/viewer_target.h"
 #include "shell/src/lib/pages/viewer_window.h"
@@ -10,6 +11,14 @@
 
 namespace brindlemoor {
 namespace {
+
+// The instance whose web view `label` is becomes the active one, as a click on its rail button
+// makes it: store, rail and views in step.
+void show_instance_view(const fw::ApplicationHandle& app, std::string_view label) {
+  constexpr std::string_view kPrefix = "inst-";
+  if (!label.starts_with(kPrefix)) return;
+  (void)switch_instance(app, std::string(label.substr(kPrefix.size())));
+}
 
 // The opener refuses every scheme but http, https, mailto and tel; its failures stay unreported.
 void open_in_browser(const fw::ApplicationHandle& app, const url::Url& target) {
@@ -28,10 +37,11 @@ fw::NavigationDecision on_instance_navigation(const fw::ApplicationHandle& app,
           open_viewer_window(app, viewer);
         });
   }
-  // 2. The sign-in start is handed to the system browser.
+  // 2. The sign-in start is handed to the system browser; its result shows in this instance's
+  //    view, which then becomes the active one.
   if (is_login_start(instance, target)) {
     return fw::NavigationDecision::cancel([app = fw::clone_app_handle(app), label, target] {
-      start_login_handoff(app, label, target);
+      start_login_handoff(app, label, target, [app, label] { show_instance_view(app, label); });
     });
   }
   // 3.

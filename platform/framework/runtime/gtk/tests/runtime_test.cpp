@@ -14,6 +14,7 @@
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/message_dialogs.h"
 #include "platform/framework/runtime/gtk/tests/pointer.h"
 #include "platform/framework/runtime/gtk/tests/runtime_fixture.h"
 
@@ -384,6 +385,52 @@ TEST_F(RuntimeTest, dialog_answers_true_only_for_its_accepting_button) {
     ASSERT_TRUE(clicked) << row.name;
     ASSERT_EQ(answer.wait_for(10s), std::future_status::ready) << row.name;
     EXPECT_EQ(answer.get(), row.answer) << row.name;
+  }
+}
+
+TEST_F(RuntimeTest, a_question_declines_on_return_and_escape_and_accepts_only_a_chosen_button) {
+  using fw::gtk::testing::Key;
+  struct Row {
+    const char* name;
+    std::vector<Key> keys;
+    bool answer;
+  };
+  const Row rows[] = {
+      {"return", {Key::Enter}, false},
+      {"escape", {Key::Escape}, false},
+      // The keys do reach the dialog: moving to the accepting button and pressing it accepts.
+      {"tab to the accepting button, then return", {Key::Tab, Key::Enter}, true},
+  };
+  WindowId window = open_window();
+  for (const Row& row : rows) {
+    std::promise<bool> answered;
+    auto answer = answered.get_future();
+    on_loop([&] {
+      MessageDialog dialog{.title = "Brindlemoor", .text = row.name};
+      dialog.buttons = std::pair{"Installieren", "Sp\u00e4ter"};
+      runtime->show_message_dialog(dialog, window, [&](bool yes) { answered.set_value(yes); });
+      return true;
+    });
+    // As a window manager gives a new dialog the keyboard: the user may be typing elsewhere.
+    ASSERT_TRUE(eventually([] {
+      GtkWindow* dialog = fw::gtk::testing::newest_message_dialog();
+      if (dialog == nullptr) return false;
+      gtk_window_present(dialog);
+      return static_cast<bool>(gtk_window_has_toplevel_focus(dialog));
+    })) << row.name;
+    // What the user sees: the focus on the declining button, which is also the default.
+    const std::string focused = on_loop([] {
+      GtkWidget* focus = gtk_window_get_focus(fw::gtk::testing::newest_message_dialog());
+      return focus != nullptr && GTK_IS_BUTTON(focus)
+                 ? std::string(gtk_button_get_label(GTK_BUTTON(focus)))
+                 : std::string("no button");
+    });
+    EXPECT_EQ(focused, "Sp\u00e4ter") << row.name;
+    for (Key key : row.keys) fw::gtk::testing::press_key(key);
+    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready) << row.name;
+    EXPECT_EQ(answer.get(), row.answer) << row.name;
+    ASSERT_TRUE(eventually([] { return fw::gtk::testing::newest_message_dialog() == nullptr; }))
+        << row.name;
   }
 }
 

@@ -5,9 +5,11 @@
 #include <future>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include "platform/framework/core/app_core.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+#include "platform/framework/runtime/gtk/tests/message_dialogs.h"
 #include "platform/framework/runtime/gtk/tests/observed_runtime.h"
 
 namespace fw::gtk::testing {
@@ -233,6 +235,29 @@ bool window_has_keyboard_focus(const ApplicationHandle& app, std::string_view wi
       .value_or(false);
 }
 
+std::optional<std::string> window_startup_id(const ApplicationHandle& app,
+                                             std::string_view window_label) {
+  return on_loop<std::optional<std::string>>(
+             app,
+             [app, label = std::string(window_label)](GtkRuntime& runtime) {
+               std::optional<std::string> id;
+               NativeWindow* window = native_window(runtime, app, label);
+               GdkWindow* native =
+                   window != nullptr ? gtk_widget_get_window(GTK_WIDGET(window->window)) : nullptr;
+               if (native == nullptr) return id;
+               guchar* data = nullptr;
+               gint length = 0;
+               if (gdk_property_get(native, gdk_atom_intern_static_string("_NET_STARTUP_ID"),
+                                    gdk_atom_intern_static_string("UTF8_STRING"), 0, 4096, FALSE,
+                                    nullptr, nullptr, &length, &data)) {
+                 id.emplace(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+                 g_free(data);
+               }
+               return id;
+             })
+      .value_or(std::nullopt);
+}
+
 std::optional<std::string> focused_webview(const ApplicationHandle& app,
                                            std::string_view window_label) {
   return on_loop<std::optional<std::string>>(
@@ -250,16 +275,47 @@ std::optional<std::string> focused_webview(const ApplicationHandle& app,
       .value_or(std::nullopt);
 }
 
-std::optional<std::vector<std::string>> menu_bar_captions(const ApplicationHandle& app,
-                                                          std::string_view window_label) {
+namespace {
+
+// The menu item at the end of the path of captions from the window's menu bar; the menu bar itself
+// for an empty path; null when a caption on the way is not there.
+GtkWidget* menu_widget_at(const NativeWindow& window, const std::vector<std::string>& captions) {
+  GtkWidget* shell = window.menu_bar;
+  GtkWidget* found = shell;
+  for (const std::string& caption : captions) {
+    if (shell == nullptr) return nullptr;
+    found = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* it = items; it != nullptr && found == nullptr; it = it->next) {
+      if (!GTK_IS_MENU_ITEM(it->data)) continue;
+      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
+      if (text != nullptr && caption == text) found = GTK_WIDGET(it->data);
+    }
+    g_list_free(items);
+    if (found == nullptr) return nullptr;
+    shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(found));
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> menu_captions(const ApplicationHandle& app,
+                                                      std::string_view window_label,
+                                                      const std::vector<std::string>& path) {
   return on_loop<std::optional<std::vector<std::string>>>(
              app,
-             [app, label = std::string(window_label)](GtkRuntime& runtime) {
+             [app, label = std::string(window_label), path](GtkRuntime& runtime) {
                std::optional<std::vector<std::string>> captions;
                NativeWindow* window = native_window(runtime, app, label);
                if (window == nullptr || window->menu_bar == nullptr) return captions;
+               GtkWidget* shell = menu_widget_at(*window, path);
+               if (shell != nullptr && GTK_IS_MENU_ITEM(shell)) {
+                 shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(shell));
+               }
+               if (shell == nullptr) return captions;
                captions.emplace();
-               GList* items = gtk_container_get_children(GTK_CONTAINER(window->menu_bar));
+               GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
                for (GList* it = items; it != nullptr; it = it->next) {
                  if (!GTK_IS_MENU_ITEM(it->data)) continue;
                  const char* caption = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
@@ -279,23 +335,10 @@ std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
              [app, label = std::string(window_label), captions](GtkRuntime& runtime) {
                std::optional<ScreenBox> box;
                NativeWindow* window = native_window(runtime, app, label);
-               if (window == nullptr || window->menu_bar == nullptr) return box;
-               GtkWidget* shell = window->menu_bar;
-               GtkWidget* found = nullptr;
-               for (const std::string& caption : captions) {
-                 if (shell == nullptr) return box;
-                 found = nullptr;
-                 GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
-                 for (GList* it = items; it != nullptr && found == nullptr; it = it->next) {
-                   if (!GTK_IS_MENU_ITEM(it->data)) continue;
-                   const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
-                   if (text != nullptr && caption == text) found = GTK_WIDGET(it->data);
-                 }
-                 g_list_free(items);
-                 if (found == nullptr) return box;
-                 shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(found));
+               if (window == nullptr || window->menu_bar == nullptr || captions.empty()) {
+                 return box;
                }
-               if (found != nullptr) box = screen_box_of(found);
+               if (GtkWidget* found = menu_widget_at(*window, captions)) box = screen_box_of(found);
                return box;
              })
       .value_or(std::nullopt);
@@ -336,22 +379,44 @@ std::optional<bool> popup_menu_open(const ApplicationHandle& app) {
   });
 }
 
-std::optional<std::vector<std::string>> shown_message_texts(const ApplicationHandle& app) {
-  return on_loop<std::vector<std::string>>(app, [](GtkRuntime&) {
-    std::vector<std::string> texts;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* it = windows; it != nullptr; it = it->next) {
-      if (!GTK_IS_MESSAGE_DIALOG(it->data) || !gtk_widget_get_visible(GTK_WIDGET(it->data))) {
-        continue;
-      }
-      gchar* text = nullptr;
-      g_object_get(it->data, "text", &text, nullptr);
-      texts.emplace_back(text != nullptr ? text : "");
-      g_free(text);
-    }
-    g_list_free(windows);
-    return texts;
-  });
+std::optional<MessageDialogView> open_message_dialog(const ApplicationHandle& app) {
+  return on_loop<std::optional<MessageDialogView>>(
+             app,
+             [](GtkRuntime&) -> std::optional<MessageDialogView> {
+               GtkWindow* dialog = newest_message_dialog();
+               if (dialog == nullptr) return std::nullopt;
+               MessageDialogView view;
+               const char* title = gtk_window_get_title(dialog);
+               view.title = title != nullptr ? title : "";
+               gchar* text = nullptr;
+               g_object_get(dialog, "text", &text, nullptr);
+               view.text = text != nullptr ? text : "";
+               g_free(text);
+               GtkWidget* focus = gtk_window_get_focus(dialog);
+               if (focus != nullptr && GTK_IS_BUTTON(focus)) {
+                 const char* caption = gtk_button_get_label(GTK_BUTTON(focus));
+                 view.focused_button = caption != nullptr ? caption : "";
+               }
+               view.has_keyboard_focus = gtk_window_has_toplevel_focus(dialog);
+               return view;
+             })
+      .value_or(std::nullopt);
+}
+
+bool focus_message_dialog(const ApplicationHandle& app) {
+  const auto deadline = std::chrono::steady_clock::now() + kLoopTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const bool focused = on_loop<bool>(app, [](GtkRuntime&) {
+                           GtkWindow* dialog = newest_message_dialog();
+                           if (dialog == nullptr) return false;
+                           if (gtk_window_has_toplevel_focus(dialog)) return true;
+                           gtk_window_present(dialog);
+                           return false;
+                         }).value_or(false);
+    if (focused) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
 }
 
 }  // namespace fw::gtk::testing

@@ -57,14 +57,6 @@ std::optional<std::string> wait_for_opened() {
   return world().opened.front();
 }
 
-// The value of `key` in the address's query, as the hand-off wrote it (digits only).
-std::string query_value(const std::string& address, const std::string& key) {
-  const std::size_t at = address.find(key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t begin = at + key.size() + 1;
-  return address.substr(begin, address.find_first_of("&#", begin) - begin);
-}
-
 TEST(SigninGtk, sign_in_start_goes_to_the_browser_and_its_callback_loads_the_magic_link) {
   ASSERT_TRUE(world().site->wait_for_request("GET /log?loaded", 20s));
   auto view = fw::webview_by_label(*world().app, "inst-a");
@@ -75,8 +67,8 @@ TEST(SigninGtk, sign_in_start_goes_to_the_browser_and_its_callback_loads_the_mag
   ASSERT_TRUE(opened);
   const std::string start = world().site->origin() + "/api/auth/google/start.php?redirect=x";
   EXPECT_TRUE(opened->starts_with(start + "&app_port=")) << *opened;
-  const std::string port = query_value(*opened, "app_port");
-  const std::string nonce = query_value(*opened, "app_nonce");
+  const std::string port = test_support::query_value(*opened, "app_port");
+  const std::string nonce = test_support::query_value(*opened, "app_nonce");
   ASSERT_FALSE(port.empty());
   ASSERT_EQ(nonce.size(), 32u);
 
