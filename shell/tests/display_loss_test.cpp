@@ -73,7 +73,8 @@ TEST_F(FirstStart, program_whose_display_goes_away_ends_with_one_line_saying_so)
                            " was lost; the program ends\n";
   const std::string errors = program.standard_error();
   EXPECT_THAT(errors, ::testing::HasSubstr(line));
-  EXPECT_EQ(errors.find("display"), errors.rfind("display")) << errors;
+  // Once (a web process starting just then may say on its own that it found no display).
+  EXPECT_EQ(errors.find(line), errors.rfind(line)) << errors;
 }
 
 }  // namespace
