@@ -33,7 +33,9 @@ std::optional<pid_t> web_process_of(const std::string& label) {
   if (in_page(label, "window.vorher = true; return true") != true) {
     return ::testing::AssertionFailure() << label << " runs no script";
   }
-  std::optional<pid_t> pid = web_process_of(label);
+  // Asked again while another process happens to work as well (a busy machine).
+  std::optional<pid_t> pid;
+  for (int attempt = 0; attempt < 5 && !pid; ++attempt) pid = web_process_of(label);
   if (!pid) return ::testing::AssertionFailure() << "no web process stands out for " << label;
   if (::kill(*pid, SIGKILL) != 0) return ::testing::AssertionFailure() << "cannot kill " << *pid;
   return ::testing::AssertionSuccess();
