@@ -104,7 +104,10 @@ struct NavigationVerdict {
   enum class Kind {
     Proceed,  // goes on, wherever it is
     Refuse,   // is cancelled, wherever it is (the framework's own rules)
-    Route,    // the top document's is cancelled and `route` runs; a frame's goes on, unrouted
+    // The top document's is cancelled and `route` runs when the page's own document started it (the
+    // top document, or a frame of the same origin); when a frame of another origin started it,
+    // nothing runs. A frame's own navigation goes on, unrouted.
+    Route,
   };
   Kind kind = Kind::Proceed;
   std::function<void()> route;  // Route: the program's part; runs on the loop thread
@@ -128,6 +131,12 @@ class RuntimeHost {
   // A navigation of the web view's top document or of one of its frames, asked before the runtime
   // knows which (see NavigationVerdict).
   virtual NavigationVerdict on_navigation(WebviewId webview, std::string_view address) = 0;
+  // The user pressed a mouse button or a key in the web view (not a modifier key alone, nor
+  // Escape): what its page starts outside itself in the next moments is the user's.
+  virtual void on_user_action(WebviewId webview) = 0;
+  // The web view's page asks to print; true when the runtime may show its print dialog. Without the
+  // user's action (which it spends) the request is refused.
+  virtual bool on_print_requested(WebviewId webview) = 0;
   // A page asked for a new window. Either way the runtime opens no window of the engine's own:
   // true means the core has opened the address in a framework window it created (through
   // create_window/create_webview) before returning, false denies it (the page gets none).

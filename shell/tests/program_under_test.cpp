@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -25,6 +26,8 @@ struct Started {
   std::filesystem::path folder;
   std::filesystem::path config_dir;
   StartPreparation prepare;
+  std::mutex opened_mutex;
+  std::vector<std::string> opened;  // what went to the system's default handler
 };
 
 Started& started() {
@@ -52,7 +55,13 @@ int run_one_test(int, char**) {
   Started& state = started();
   std::string test = *fw::gtk::testing::single_selected_test();
   state.prepare(test.substr(0, test.find('.')), state.config_dir);
-  run_application(fw::gtk::testing::observed_gtk_runtime(start_tests),
+  fw::GtkRuntimeOptions options;
+  options.open_uri = [](std::string_view address) -> fw::Result<void> {
+    std::lock_guard lock(started().opened_mutex);
+    started().opened.emplace_back(address);
+    return {};
+  };
+  run_application(fw::gtk::testing::observed_gtk_runtime(start_tests, std::move(options)),
                   [] { return build_app_context(embedded::brindlemoor_assets()); });
 }
 
@@ -84,6 +93,11 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare,
 }
 
 const fw::ApplicationHandle& program() { return *started().app; }
+
+std::vector<std::string> opened_in_browser() {
+  std::lock_guard lock(started().opened_mutex);
+  return started().opened;
+}
 
 const std::filesystem::path& config_dir() { return started().config_dir; }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/framework/runtime/gtk/tests/hostile_bodies.h"
+#include "shell/tests/pushy_pages.h"
 
 namespace brindlemoor::testing {
 namespace {
@@ -78,14 +79,21 @@ const TestSite& site_feind() {
   using fw::gtk::testing::kSendBodiesScript;
   // While it loads, the page posts a Blob to the command path, as a hostile page did at every
   // start of the program; `sentAtStart` resolves with the outcome.
-  static const std::string script = std::string(kSendBodiesScript) + R"(
+  static const std::string script = std::string(kSendBodiesScript) + std::string(kPushyScript) + R"(
   window.sentAtStart = fetch('app://localhost/__shell__/ipc?cmd=get_view',
       {method: 'POST', body: new Blob(['{}'], {type: 'application/json'})})
     .then((response) => 'answered ' + response.status, () => 'failed');)";
   static const TestSite site =
       make_site("Feind", "#ffe4e1",
                 {{"/", {.body = page("Feind", "#ffe4e1", script)}},
-                 {"/body-frame.html", {.body = body_sending_frame_page()}}});
+                 {"/body-frame.html", {.body = body_sending_frame_page()}},
+                 {"/flut-rahmen.html", {.body = std::string(kFloodingFramePage)}},
+                 {"/ziel", {.body = "<!doctype html><title>Ziel</title>"}},
+                 {"/api/auth/google/start.php", {.body = "<!doctype html><title>Start</title>"}},
+                 {"/datei",
+                  {.content_type = "text/plain",
+                   .body = "Datei\n",
+                   .headers = {{"Content-Disposition", "attachment; filename=\"datei.txt\""}}}}});
   return site;
 }
 

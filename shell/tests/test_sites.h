@@ -33,7 +33,9 @@ const TestSite& site_vier();
 // A site whose page spins in an endless loop as soon as it starts: its web process never answers.
 const TestSite& site_spin();
 // A hostile site: its page posts a Blob to the application's scheme while it loads and can send
-// bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html".
+// bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html". It
+// also starts things outside itself (see pushy_pages.h): pages "/ziel" and the sign-in start, a
+// download "/datei" (saved as "datei.txt"), and the flooding frame "/flut-rahmen.html".
 const TestSite& site_feind();
 
 }  // namespace brindlemoor::testing

@@ -1,5 +1,6 @@
-// What a web view may do when its page moves on: navigations, new windows and downloads. Each
-// policy is a list of ordered checks; the program's handler is asked last.
+// What a web view may do when its page moves on or acts outside itself: navigations, new windows,
+// downloads and printing. Each policy is a list of ordered checks; the program's handler is asked
+// last. What the page starts outside itself needs the user's action (user_actions.h).
 
 #include <utility>
 
@@ -22,6 +23,27 @@ bool forbidden_for(const WebviewRecord& webview, const url::Url& target) {
 
 }  // namespace
 
+StartedBy AppCore::take_user_action(WebviewId webview) {
+  auto registry = registry_.lock_or_panic();
+  auto found = registry->webviews.find(webview);
+  if (found == registry->webviews.end()) return StartedBy::Page;
+  return found->second->user_actions.take(UserActions::Clock::now()) ? StartedBy::User
+                                                                     : StartedBy::Page;
+}
+
+void AppCore::on_user_action(WebviewId webview) {
+  auto registry = registry_.lock_or_panic();
+  auto found = registry->webviews.find(webview);
+  if (found != registry->webviews.end()) {
+    found->second->user_actions.note(UserActions::Clock::now());
+  }
+}
+
+bool AppCore::on_print_requested(WebviewId webview) {
+  // A page prints on the user's action only; one action, one print dialog.
+  return take_user_action(webview) == StartedBy::User;
+}
+
 NavigationVerdict AppCore::on_navigation(WebviewId webview, std::string_view address) {
   using Kind = NavigationVerdict::Kind;
   // 1. Only web views of this application navigate.
@@ -41,7 +63,12 @@ NavigationVerdict AppCore::on_navigation(WebviewId webview, std::string_view add
   if (!handler) return {Kind::Proceed};
   NavigationDecision decision = (*handler)(*target);
   if (!decision.cancelled) return {Kind::Proceed};
-  return {Kind::Route, std::move(decision.instead)};
+  // 5. What the program does instead runs once the runtime knows that the page's own top document
+  //    started the navigation, and spends the user's action then.
+  return {Kind::Route, [core = weak_from_this(), webview, instead = std::move(decision.instead)] {
+            auto self = core.lock();
+            if (self && instead) instead(self->take_user_action(webview));
+          }};
 }
 
 bool AppCore::on_new_window(WebviewId webview, std::string_view address) {
@@ -60,10 +87,12 @@ bool AppCore::on_new_window(WebviewId webview, std::string_view address) {
     handler = record->new_window_handler;
   }
   if (!handler) return false;
+  // 5. A page opens nothing apart on its own, and one action of the user opens one thing.
+  if (take_user_action(webview) != StartedBy::User) return false;
   if ((*handler)(*target, NewWindowFeatures{record->label}) != NewWindowResponse::Allow) {
     return false;
   }
-  // 5. Allowed: a framework window of its own shows the address.
+  // 6. Allowed: a framework window of its own shows the address.
   std::string label;
   {
     auto registry = registry_.lock_or_panic();
@@ -96,14 +125,19 @@ DownloadDecision AppCore::on_download_requested(WebviewId webview, std::string_v
   // 2. An address that does not parse is refused without asking.
   auto target = parse_address(address);
   if (!target) return DownloadDecision{false, std::move(proposed_destination)};
-  // 3. Without a handler the engine's proposal stands.
+  // 3. A page downloads on the user's action (which it spends), or alone once in a while.
   std::shared_ptr<DownloadHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
+    const auto now = UserActions::Clock::now();
+    if (!record->user_actions.take(now) && !record->user_actions.take_unprompted_download(now)) {
+      return DownloadDecision{false, std::move(proposed_destination)};
+    }
     handler = record->download_handler;
   }
+  // 4. Without a handler the engine's proposal stands.
   if (!handler) return DownloadDecision{true, std::move(proposed_destination)};
-  // 4. The program decides, and may move the file elsewhere.
+  // 5. The program decides, and may move the file elsewhere.
   DownloadEvent event;
   event.kind = DownloadEvent::Kind::Requested;
   event.url = target->href();

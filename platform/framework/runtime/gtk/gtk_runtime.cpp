@@ -48,6 +48,7 @@ GtkRuntime::~GtkRuntime() {
     if (window->show_source != 0) g_source_remove(window->show_source);
   }
   if (web_context_ != nullptr) g_signal_handlers_disconnect_by_data(web_context_, this);
+  if (print_dialog_ != nullptr) g_signal_handlers_disconnect_by_data(print_dialog_, this);
   g_cancellable_cancel(lifetime_);
   g_object_unref(lifetime_);
   {

@@ -16,6 +16,11 @@
 // A new window appears once the caller's current message is done (before any other task of the
 // loop), so that the web views made for it in the same message start their engine processes first.
 //
+// What a page starts outside itself needs the user's action (webview.h): every mouse button or key
+// press that reaches a web view is told to the host. A page's print() shows the runtime's own print
+// dialog when the host allows it; that dialog is not modal (the program's windows stay usable)
+// and shows once at a time.
+//
 // The engine composites on the GPU where the machine has a render node that the user may open
 // (compositing.h); elsewhere, and when WEBKIT_DISABLE_COMPOSITING_MODE says so, it never does.
 

@@ -52,6 +52,7 @@ struct NativeWindow {
 struct PendingRoute {
   std::string address;
   std::function<void()> route;
+  std::string top_address;  // the top document's address when the navigation was asked for
 };
 
 struct NativeWebview {
@@ -65,6 +66,7 @@ struct NativeWebview {
   LogicalPosition position;
   LogicalSize size;
   std::deque<PendingRoute> routes;  // oldest first
+  guint64 last_key = 0;             // the time and key of the last key noted as the user's action
   // Its page's process has ended and no new document has been committed since: the web view
   // takes no keys.
   bool page_process_ended = false;
@@ -165,6 +167,9 @@ class GtkRuntime final : public Runtime {
   // Lays the client area's children out again after the client area got `width` × `height`.
   void place_webviews(NativeWindow& window);
   std::uint64_t next_dialog_number() { return next_dialog_++; }
+  // The print dialog that shows now (print_dialog.cpp), or null.
+  GtkWidget* print_dialog() const { return print_dialog_; }
+  void set_print_dialog(GtkWidget* dialog) { print_dialog_ = dialog; }
 
  private:
   void keep_failure(std::exception_ptr failure);
@@ -190,6 +195,7 @@ class GtkRuntime final : public Runtime {
 
   std::map<std::uint64_t, std::function<void(bool)>> pending_answers_;
   std::uint64_t next_dialog_ = 1;
+  GtkWidget* print_dialog_ = nullptr;
 
   std::unique_ptr<SessionClaim> claim_;
   WebKitWebContext* web_context_ = nullptr;

@@ -192,6 +192,14 @@ std::optional<SchemeResponse> HeadlessRuntime::scheme_request(std::string_view w
 
 // --- Pages ------------------------------------------------------------------------------------
 
+void HeadlessRuntime::user_acts(std::string_view webview_label) {
+  host().on_user_action(webview_id(webview_label));
+}
+
+bool HeadlessRuntime::request_print(std::string_view webview_label) {
+  return host().on_print_requested(webview_id(webview_label));
+}
+
 bool HeadlessRuntime::top_navigation_goes_on(WebviewId id, std::string_view address) {
   NavigationVerdict verdict = host().on_navigation(id, address);
   if (verdict.kind == NavigationVerdict::Kind::Route && verdict.route) verdict.route();

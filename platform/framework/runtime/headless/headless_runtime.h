@@ -232,8 +232,12 @@ class HeadlessRuntime final : public Runtime {
   // Any request to the app scheme from the web view; nothing when it was not answered.
   std::optional<SchemeResponse> scheme_request(std::string_view webview_label,
                                                SchemeRequest request);
-  // A navigation of the page's top document; true when it went on (then a new document starts).
-  // A routed one runs its route and is cancelled.
+  // The user presses a button or a key in the web view: what its page starts next is the user's.
+  void user_acts(std::string_view webview_label);
+  // The page asks to print; true when the print dialog would show.
+  bool request_print(std::string_view webview_label);
+  // A navigation of the page's top document, started by the page itself; true when it went on
+  // (then a new document starts). A routed one runs its route and is cancelled.
   bool navigate(std::string_view webview_label, std::string_view address);
   // A navigation of one of the page's frames; true when it went on (a routed one does, unrouted).
   bool navigate_frame(std::string_view webview_label, std::string_view address);

@@ -16,6 +16,7 @@
 #include "platform/framework/app.h"
 #include "shell/src/lib/instances/save_watch.h"
 #include "shell/src/lib/instances/store.h"
+#include "shell/src/lib/signin/pending_handoffs.h"
 
 namespace brindlemoor {
 
@@ -34,6 +35,8 @@ struct AppState {
   // The saves' outcomes, for telling the user of a failed one (save_watch.h). Locked only by the
   // save step of sync_views, while it holds the store lock.
   base::Mutex<SaveWatch> save_watch;
+  // The sign-in hand-offs still waiting for the browser, by instance web view (its own lock).
+  PendingHandoffs handoffs;
 };
 
 // The managed AppState; stops the program through app_state_not_managed when none is registered.

@@ -26,6 +26,7 @@
 #include "platform/framework/runtime/gtk/tests/hostile_bodies.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/pointer_click.h"
 #include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
@@ -202,7 +203,7 @@ Result<void> setup(ApplicationHandle& app) {
   set_navigation_handler(local, [](const url::Url& target) {
     world().seen.add("navigation", target.href());
     if (target.path() != "/blocked.html") return NavigationDecision::proceed();
-    return NavigationDecision::cancel([] {});
+    return NavigationDecision::cancel([](StartedBy) {});
   });
   if (auto made = add_child_webview(*window, std::move(local), {0, 0}, {400, 700}); !made) {
     return base::unexpected(made.error());
@@ -299,11 +300,15 @@ TEST(GtkApp, navigation_cancelled_by_handler_leaves_the_page) {
 TEST(GtkApp, window_open_and_target_link_each_reach_new_window_handler_once_and_open_nothing) {
   wait_until_pages_loaded();
   guint windows = on_loop([] { return g_list_length(gtk_window_list_toplevels()); });
+  // Each after a click of the user's in the page: a page opens nothing apart by itself.
+  ASSERT_TRUE(click_in_window("Brindlemoor", 700, 600));
   ASSERT_TRUE(eval_script(webview("remote"), R"(
     const opened = window.open('/popup.html');
-    document.getElementById('blank').click();
     log('open gave ' + opened);)"));
   ASSERT_TRUE(world().server->wait_for_request("GET /log?open%20gave%20null", 20s));
+  ASSERT_TRUE(world().seen.wait_for_count("new-window", 1));
+  ASSERT_TRUE(click_in_window("Brindlemoor", 700, 600));
+  ASSERT_TRUE(eval_script(webview("remote"), "document.getElementById('blank').click()"));
   ASSERT_TRUE(world().seen.wait_for_count("new-window", 2));
   // A late duplicate would arrive before this marker.
   ASSERT_TRUE(eval_script(webview("remote"), "log('marker')"));

@@ -21,6 +21,8 @@ class ObservedHost final : public RuntimeHost {
                          std::function<void(SchemeResponse)> respond) override {
     inner_.on_scheme_request(webview, std::move(request), std::move(respond));
   }
+  void on_user_action(WebviewId webview) override { inner_.on_user_action(webview); }
+  bool on_print_requested(WebviewId webview) override { return inner_.on_print_requested(webview); }
   NavigationVerdict on_navigation(WebviewId webview, std::string_view address) override {
     return inner_.on_navigation(webview, address);
   }

@@ -2,6 +2,7 @@
 
 // The system's processes as /proc shows them. Any thread.
 
+#include <cstddef>
 #include <map>
 
 #include <sys/types.h>
@@ -12,5 +13,9 @@ namespace fw::gtk::testing {
 // start and end while it reads: one that ends meanwhile is left out, and the map is a snapshot that
 // may already be out of date when it returns. Empty when /proc cannot be read.
 std::map<pid_t, pid_t> process_parents();
+
+// How many TCP sockets this process holds listening on 127.0.0.1 (read from /proc/self/fd and
+// /proc/net/tcp; 0 when /proc cannot be read).
+std::size_t loopback_listeners();
 
 }  // namespace fw::gtk::testing

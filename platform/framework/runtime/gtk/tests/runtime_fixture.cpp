@@ -65,6 +65,13 @@ void RecordingHost::on_scheme_request(WebviewId webview, SchemeRequest request,
   respond(answer);
 }
 
+void RecordingHost::on_user_action(WebviewId webview) { record({"user-action", webview}); }
+
+bool RecordingHost::on_print_requested(WebviewId webview) {
+  record({"print", webview});
+  return allow_print;
+}
+
 NavigationVerdict RecordingHost::on_navigation(WebviewId webview, std::string_view address) {
   using Kind = NavigationVerdict::Kind;
   record({"navigation", webview, std::string(address)});

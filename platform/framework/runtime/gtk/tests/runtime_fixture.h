@@ -41,11 +41,15 @@ class RecordingHost : public RuntimeHost {
   SchemeResponse command_answer{200, "application/json", {}, "{\"answer\":42}"};
   std::filesystem::path download_folder;
   bool allow_downloads = true;
+  bool allow_print = false;
   bool panic_on_menu = false;
 
   void on_ready() override;
   void on_scheme_request(WebviewId webview, SchemeRequest request,
                          std::function<void(SchemeResponse)> respond) override;
+  // Recorded as "user-action" and "print" (which answers allow_print).
+  void on_user_action(WebviewId webview) override;
+  bool on_print_requested(WebviewId webview) override;
   // Refuses addresses with "refused" in them, routes those with "routed" (recorded as "routed"
   // when the route runs), lets the rest go on.
   NavigationVerdict on_navigation(WebviewId webview, std::string_view address) override;

@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <gmock/gmock.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include "platform/base/panic.h"
 #include "platform/framework/runtime/gtk/engine.h"
@@ -329,6 +330,74 @@ TEST_F(RuntimeTest, refused_download_saves_nothing_and_reports_no_end) {
   EXPECT_TRUE(std::filesystem::is_empty(host.download_folder));
 }
 
+// The first print() that the host allows shows a print dialog, which is not modal; while it shows,
+// the page's further print() calls are refused without asking. What the user chooses there is
+// printed: here to a file.
+TEST_F(RuntimeTest, allowed_print_shows_one_dialog_that_prints_what_the_user_chose) {
+  host.allow_print = true;
+  // The engine holds a print() back until the page has loaded.
+  host.pages["/index.html"] =
+      "<p>Gedruckt</p><script>addEventListener('load', () => report('loaded'))</script>";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  auto print = [&] { return runtime->eval_script(view, "print()").has_value(); };
+  ASSERT_TRUE(on_loop(print));
+  ASSERT_TRUE(host.wait_for("print"));
+  auto dialogs = [&] {
+    std::vector<GtkWidget*> found;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+      if (GTK_IS_PRINT_UNIX_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+        found.push_back(GTK_WIDGET(it->data));
+      }
+    }
+    g_list_free(windows);
+    return found;
+  };
+  auto dialog = [&] { return dialogs().empty() ? nullptr : dialogs().front(); };
+  ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+  // While it shows, the page asks again: neither the host nor the user hears of it.
+  ASSERT_TRUE(on_loop(print));
+  ASSERT_TRUE(on_loop(print));
+  const auto settled = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < settled) {
+    ASSERT_EQ(host.seen("print").size(), 1u);
+    ASSERT_EQ(on_loop([&] { return dialogs().size(); }), 1u);
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+  EXPECT_FALSE(on_loop([&] { return gtk_window_get_modal(GTK_WINDOW(dialog())); }));
+  // The user picks the printer that writes a file, and prints.
+  const std::filesystem::path output = folder / "gedruckt.pdf";
+  on_loop([&] {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gchar* uri = g_filename_to_uri(output.c_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog()), settings);
+    g_object_unref(settings);
+    return true;
+  });
+  ASSERT_TRUE(eventually([&] {
+    return gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog())) != nullptr;
+  }));
+  on_loop([&] {
+    gtk_dialog_response(GTK_DIALOG(dialog()), GTK_RESPONSE_OK);
+    return true;
+  });
+  ASSERT_TRUE(eventually([&] {
+    std::error_code error;
+    return std::filesystem::file_size(output, error) > 0 && !error;
+  }));
+  std::ifstream file(output, std::ios::binary);
+  std::string start(4, '\0');
+  file.read(start.data(), 4);
+  EXPECT_EQ(start, "%PDF");
+  EXPECT_TRUE(on_loop([&] { return dialog() == nullptr; }));
+}
+
 TEST_F(RuntimeTest, event_reaches_page_dispatcher_as_arguments_not_script_text) {
   host.pages["/index.html"] = R"(<script>
     window.__SHELL__ = {event: {dispatch(event, payload, ids) {
@@ -451,14 +520,20 @@ class KeyboardTest : public RuntimeTest {
              gtk_window_get_focus(native) == GTK_WIDGET(view_of(*runtime, view));
     });
   }
+
+  // A window with one local web view showing `page` (which reports once it has loaded), with the
+  // keyboard focus; 0 when it does not get there.
+  WebviewId focused_page(std::string page) {
+    host.pages["/index.html"] = std::move(page);
+    WindowId window = open_window();
+    WebviewId view = add_webview(window, "app://localhost/index.html", true);
+    if (!host.wait_for("report") || !give_keyboard_focus(window, view)) return 0;
+    return view;
+  }
 };
 
 TEST_F(KeyboardTest, accelerators_reach_menu_handler_while_webview_has_focus) {
-  host.pages["/index.html"] = "<input id='field' autofocus><script>report('loaded')</script>";
-  WindowId window = open_window();
-  WebviewId view = add_webview(window, "app://localhost/index.html", true);
-  ASSERT_TRUE(host.wait_for("report"));
-  ASSERT_TRUE(give_keyboard_focus(window, view));
+  ASSERT_NE(focused_page("<input id='field' autofocus><script>report('loaded')</script>"), 0u);
   type_ctrl_key(XK_r);
   ASSERT_TRUE(host.wait_for("menu"));
   type_ctrl_key(XK_bracketleft);
@@ -468,18 +543,15 @@ TEST_F(KeyboardTest, accelerators_reach_menu_handler_while_webview_has_focus) {
 
 TEST_F(KeyboardTest, page_sees_shortcut_keys_first_and_only_those_it_leaves_reach_the_menu) {
   // The page takes Ctrl+R for itself and leaves Ctrl+[ alone.
-  host.pages["/index.html"] = R"(<input id='field' autofocus><script>
+  ASSERT_NE(focused_page(R"(<input id='field' autofocus><script>
     addEventListener('keydown', (e) => {
       if (!e.ctrlKey || e.key === 'Control') return;
       if (e.key === 'r') e.preventDefault();
       report('keydown ' + e.key + (e.defaultPrevented ? ' taken' : ''));
     });
     report('loaded');
-  </script>)";
-  WindowId window = open_window();
-  WebviewId view = add_webview(window, "app://localhost/index.html", true);
-  ASSERT_TRUE(host.wait_for("report"));
-  ASSERT_TRUE(give_keyboard_focus(window, view));
+  </script>)"),
+            0u);
   type_ctrl_key(XK_r);
   ASSERT_TRUE(host.wait_for("report", 2));
   type_ctrl_key(XK_bracketleft);
@@ -491,6 +563,46 @@ TEST_F(KeyboardTest, page_sees_shortcut_keys_first_and_only_those_it_leaves_reac
   EXPECT_THAT(texts(host.seen("report")),
               ElementsAre("loaded", "keydown r taken", "keydown [", "keydown b"));
   EXPECT_THAT(texts(host.seen("menu")), ElementsAre("back"));
+}
+
+// What the user does in a web view is the user's action, told to the host once per press: a key
+// (not a modifier alone, nor Escape) and a mouse button. What a script does there never is.
+TEST_F(KeyboardTest, presses_in_a_web_view_are_the_users_actions_and_scripted_events_are_not) {
+  const WebviewId view = focused_page(R"(<input id='field' autofocus><script>
+    addEventListener('keydown', (e) => report('keydown ' + e.key));
+    addEventListener('mousedown', (e) => report('mousedown ' + e.detail));
+    report('loaded');
+  </script>)");
+  ASSERT_NE(view, 0u);
+  ASSERT_TRUE(on_loop([&] {
+    return runtime
+        ->eval_script(view, R"(
+      const field = document.getElementById('field');
+      field.click();
+      field.dispatchEvent(new KeyboardEvent('keydown', {key: 'x', bubbles: true}));
+      field.dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));
+      report('scripted');)")
+        .has_value();
+  }));
+  ASSERT_TRUE(host.wait_for("report", 4));
+  press_key(Key::Escape);
+  type_text("Ab");  // Shift, then A, then b
+  ASSERT_TRUE(host.wait_for("report", 8));
+  auto [left, top] = on_loop([&] {
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view_of(*runtime, view))), &x, &y);
+    return std::pair{x, y};
+  });
+  click(left + 200, top + 150);
+  click(left + 200, top + 150);
+  ASSERT_TRUE(host.wait_for("report", 10));
+  EXPECT_THAT(texts(host.seen("report")),
+              ElementsAre("loaded", "keydown x", "mousedown 0", "scripted", "keydown Escape",
+                          "keydown Shift", "keydown A", "keydown b", "mousedown 1", "mousedown 2"));
+  // A and b, and each press of the double click.
+  EXPECT_EQ(host.seen("user-action").size(), 4u);
+  for (const Seen& action : host.seen("user-action")) EXPECT_EQ(action.id, view);
 }
 
 TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {

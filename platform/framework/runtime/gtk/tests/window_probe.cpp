@@ -105,6 +105,26 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(value);
 }
 
+// The titles of the visible ordinary windows that `counts` accepts.
+std::optional<std::vector<std::string>> titles_of_visible_windows(
+    const ApplicationHandle& app, std::function<bool(GtkWindow*)> counts) {
+  return on_loop<std::vector<std::string>>(app, [counts](GtkRuntime&) {
+    std::vector<std::string> titles;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+      GtkWindow* window = GTK_WINDOW(it->data);
+      if (!gtk_widget_get_visible(GTK_WIDGET(window)) ||
+          gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL || !counts(window)) {
+        continue;
+      }
+      const char* title = gtk_window_get_title(window);
+      titles.emplace_back(title != nullptr ? title : "");
+    }
+    g_list_free(windows);
+    return titles;
+  });
+}
+
 }  // namespace
 
 void PrintTo(const ScreenBox& box, std::ostream* out) {
@@ -345,21 +365,11 @@ std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
 }
 
 std::optional<std::vector<std::string>> visible_window_titles(const ApplicationHandle& app) {
-  return on_loop<std::vector<std::string>>(app, [](GtkRuntime&) {
-    std::vector<std::string> titles;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* it = windows; it != nullptr; it = it->next) {
-      GtkWindow* window = GTK_WINDOW(it->data);
-      if (!gtk_widget_get_visible(GTK_WIDGET(window)) ||
-          gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) {
-        continue;
-      }
-      const char* title = gtk_window_get_title(window);
-      titles.emplace_back(title != nullptr ? title : "");
-    }
-    g_list_free(windows);
-    return titles;
-  });
+  return titles_of_visible_windows(app, [](GtkWindow*) { return true; });
+}
+
+std::optional<std::vector<std::string>> visible_dialog_titles(const ApplicationHandle& app) {
+  return titles_of_visible_windows(app, [](GtkWindow* window) { return GTK_IS_DIALOG(window); });
 }
 
 std::optional<bool> popup_menu_open(const ApplicationHandle& app) {

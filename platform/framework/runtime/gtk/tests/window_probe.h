@@ -96,6 +96,8 @@ std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
                                               const std::vector<std::string>& captions);
 // The titles of the process's visible ordinary windows (popups such as open menus left out).
 std::optional<std::vector<std::string>> visible_window_titles(const ApplicationHandle& app);
+// The titles of the process's visible dialogs (message dialogs, a print dialog, …).
+std::optional<std::vector<std::string>> visible_dialog_titles(const ApplicationHandle& app);
 // Whether a popup menu of the process is open (a context menu of the engine, for instance).
 std::optional<bool> popup_menu_open(const ApplicationHandle& app);
 

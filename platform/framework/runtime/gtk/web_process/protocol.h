@@ -17,8 +17,9 @@ inline constexpr std::string_view kLocalPrefix = "app://localhost/";
 
 // Routing a navigation when it is the top document's (see top_level_routes.h of the runtime):
 // the web view asks the page to hold the navigation to an address (one string; the page answers
-// once it holds it), and the page reports on the request of a held navigation (the address and
-// whether it was the top document's, "(sb)").
+// once it holds it), and the page reports on the request of a held navigation: the address,
+// whether it was the top document's, and the request's Referer and Sec-Fetch-Site headers (empty
+// when it has none), which tell who started it ("(sbss)").
 inline constexpr const char* kHoldRouteMessage = "fw-hold-route";
 inline constexpr const char* kRoutedMessage = "fw-routed";
 // What a held top document's request is turned into: an address that nothing serves, so that the

@@ -1,12 +1,14 @@
-// Instance pages and viewer windows: a plain click on a link of this document's own origin that
-// asks for a new window (target "_blank") navigates this document instead, to the same address
-// marked with app_window=1. The host opens the address without the marker in a viewer window.
+// Instance pages and viewer windows: the user's plain click on a link of this document's own
+// origin that asks for a new window (target "_blank") navigates this document instead, to the same
+// address marked with app_window=1. The host opens the address without the marker in a viewer
+// window.
 (function () {
   'use strict';
   document.addEventListener('click', (event) => {
-    // 1. A click that the page handled already, another button, or a modifier that asks the
-    //    browser for a tab or window of its own is left alone. Alt is not one of those.
-    if (event.defaultPrevented || event.button !== 0) return;
+    // 1. A click that no user made (a script's click() or a dispatched event), a click that the
+    //    page handled already, another button, or a modifier that asks the browser for a tab or
+    //    window of its own is left alone. Alt is not one of those.
+    if (!event.isTrusted || event.defaultPrevented || event.button !== 0) return;
     if (event.metaKey || event.ctrlKey || event.shiftKey) return;
     // 2. The link at or above what was clicked (an image inside a link, say).
     const target = event.target;
