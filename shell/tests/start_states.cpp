@@ -5,6 +5,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
+#include "shell/tests/full_folder.h"
 #include "shell/tests/test_sites.h"
 #include "shell/tests/user_locale.h"
 
@@ -16,6 +19,10 @@ void write_file(const std::filesystem::path& path, const std::string& content) {
   std::ofstream file(path, std::ios::binary);
   file << content;
   if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+void make_named_pipe(const std::filesystem::path& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + path.string());
 }
 
 }  // namespace
@@ -77,6 +84,23 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
   } else if (suite == "HostileInstance") {
     write_file(config_dir / "instances.json",
                canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
+  } else if (suite == "StoreWithByteOrderMark") {
+    write_file(config_dir / "instances.json",
+               "\xEF\xBB\xBF" + canonical_two_instance_store(kZweiId));
+  } else if (suite == "NamedPipeStoreBesideAddressFile") {
+    std::filesystem::create_directories(config_dir);
+    make_named_pipe(config_dir / "instances.json");
+    write_file(config_dir / "address.txt", address_file());
+  } else if (suite == "NamedPipeAddressFile") {
+    std::filesystem::create_directories(config_dir);
+    make_named_pipe(config_dir / "address.txt");
+  } else if (suite == "FullStoreFolder") {
+    make_full_folder(config_dir, {{"instances.json", canonical_two_instance_store(kEinsId)}});
+  } else if (suite == "UnreachableInstances") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kDreiId, "Drei", site_drei().address()},
+                                {kVierId, "Vier", site_vier().address()}},
+                               kDreiId));
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());

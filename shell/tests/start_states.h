@@ -15,6 +15,15 @@
 //                                  (every other suite runs it without one)
 //   HostileInstance                "instances.json" with the hostile site Feind, active
 //   LargeText                      as StoredInstances, with GNOME's text size 1.5 (GDK_DPI_SCALE)
+//   StoreWithByteOrderMark         as StoredInstances with Zwei active, the file starting with a
+//                                  UTF-8 byte-order mark
+//   NamedPipeStoreBesideAddressFile  a named pipe as "instances.json" beside an "address.txt"
+//                                  naming Eins
+//   NamedPipeAddressFile           a named pipe as "address.txt", no "instances.json"
+//   FullStoreFolder                as StoredInstances, on a file system that is full
+//                                  (full_folder.h)
+//   UnreachableInstances           "instances.json" with Drei (active) and Vier, whose sites are
+//                                  down when the program starts
 //   FirstStartInGerman             as FirstStart, for a user whose language is German
 //                                  (LANG=de_DE.UTF-8)
 //   FirstStartInC                  as FirstStart, in the untranslated C locale
@@ -29,6 +38,8 @@ namespace brindlemoor::testing {
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
 inline constexpr const char* kFeindId = "i9c0d1e2f";
+inline constexpr const char* kDreiId = "i3d4e5f60";
+inline constexpr const char* kVierId = "i7a8b9c0d";
 
 // The store file as the program writes it (texts without characters that need escapes).
 struct StoredInstance {

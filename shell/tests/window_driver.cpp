@@ -116,6 +116,21 @@ nlohmann::json box_in_rail(std::string_view selector) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item) {
+  auto top = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu});
+  if (!top) return ::testing::AssertionFailure() << "no menu " << menu;
+  fw::gtk::testing::click(top->x + top->width / 2, top->y + top->height / 2);
+  std::optional<ScreenBox> entry;
+  if (!eventually([&] {
+        entry = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu, item});
+        return entry.has_value();
+      })) {
+    return ::testing::AssertionFailure() << "the menu " << menu << " did not open with " << item;
+  }
+  fw::gtk::testing::click(entry->x + entry->width / 2, entry->y + entry->height / 2);
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult activate_main_window() {
   auto window = fw::window_by_label(program(), "main");
   if (!window) return ::testing::AssertionFailure() << "no window main";

@@ -41,6 +41,11 @@ class LongList : public ProgramTest {};
 class HostileInstance : public ProgramTest {};
 class LargeText : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
+class UnreachableInstances : public ProgramTest {};
+class FullStoreFolder : public ProgramTest {};
+class StoreWithByteOrderMark : public ProgramTest {};
+class NamedPipeStoreBesideAddressFile : public ProgramTest {};
+class NamedPipeAddressFile : public ProgramTest {};
 class FirstStartInGerman : public ProgramTest {};
 class FirstStartInC : public ProgramTest {};
 
@@ -70,6 +75,9 @@ nlohmann::json box_in_rail(std::string_view selector);
 // of it that the web view shows, after checking that nothing covers that point.
 ::testing::AssertionResult click_element(std::string_view webview_label, std::string_view selector,
                                          Button button = Button::Left);
+
+// Clicks the menu bar's item, then the item of its submenu, as a user would.
+::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item);
 
 // Gives the window "main" the keyboard focus, as a user who activates it.
 ::testing::AssertionResult activate_main_window();

@@ -6,6 +6,7 @@
 
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/menu_bar.h"
+#include "platform/framework/runtime/gtk/window_keys.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -119,17 +120,9 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-// Keys go to the focused web view first, so that a page sees Ctrl+Z, Ctrl+C and the like before
-// the menu does. The engine hands a key that the page did not consume back to this window, and on
-// that second round the web view lets it pass: then the window's shortcuts and mnemonics run, and
-// its key bindings. GTK's own handler is never called: it tries the shortcuts first, and after a
-// propagation it would hand the key to the web view again, which would return it once more.
-gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  GtkWindow* window = GTK_WINDOW(widget);
-  if (gtk_window_propagate_key_event(window, event)) return TRUE;
-  if (gtk_window_activate_key(window, event)) return TRUE;
-  gtk_bindings_activate_event(G_OBJECT(window), event);
-  return TRUE;
+// Keys go to the focused web view first (window_keys.h).
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  return static_cast<NativeWindow*>(data)->keys->key_pressed(event);
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -177,6 +170,7 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& descriptio
   window.runtime = this;
   window.id = id;
   window.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  window.keys = std::make_shared<WindowKeys>(*this, window.window);
   gtk_window_set_title(window.window, description.title.c_str());
   window.accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window.window, window.accelerators);

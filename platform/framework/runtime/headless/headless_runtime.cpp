@@ -430,6 +430,7 @@ Result<void> HeadlessRuntime::navigate_webview(WebviewId id, std::string_view ad
       auto found = webviews_.find(id);
       if (found == webviews_.end()) return;
       found->second.current_url = target;
+      found->second.notice.reset();
     }
     host().on_document_started(id);
   });

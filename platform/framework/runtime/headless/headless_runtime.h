@@ -63,6 +63,9 @@ enum class Operation {
   CloseWebview,
   NavigateWebview,
   EvalScript,
+  ReloadWebview,
+  GoBackWebview,
+  ShowPageNotice,
   DeliverEvent,
   OpenUri,
 };
@@ -97,6 +100,7 @@ struct WebviewState {
   LogicalSize size;
   bool visible = true;
   std::vector<std::string> evaluated_scripts;
+  std::optional<PageNotice> notice;  // shown in place of the page until a document starts
 };
 
 struct DeliveredEvent {
@@ -174,6 +178,11 @@ class HeadlessRuntime final : public Runtime {
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;
+  // Reload: like an engine, a new document starts after the current message (a notice goes).
+  // Back: recorded only; there is no history here.
+  Result<void> reload_webview(WebviewId webview) override;
+  Result<void> go_back_webview(WebviewId webview) override;
+  Result<void> show_page_notice(WebviewId webview, const PageNotice& notice) override;
   Result<void> deliver_event(WebviewId webview, std::string_view event,
                              std::string_view payload_json,
                              std::span<const std::uint64_t> listener_ids) override;
@@ -238,6 +247,8 @@ class HeadlessRuntime final : public Runtime {
   bool navigate_frame(std::string_view webview_label, std::string_view address);
   // A new top document without a navigation decision (a reload).
   void start_document(std::string_view webview_label);
+  // The process that ran the web view's page ends (a crash, the engine's memory limit).
+  void end_page_process(std::string_view webview_label, PageProcessEnd end);
   bool request_new_window(std::string_view webview_label, std::string_view address);
   DownloadDecision request_download(std::string_view webview_label, std::string_view address,
                                     std::string proposed_destination);

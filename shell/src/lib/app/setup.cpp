@@ -10,6 +10,7 @@
 #include "shell/src/lib/instances/store_file.h"
 #include "shell/src/lib/instances/store_lock.h"
 #include "shell/src/lib/views/layout.h"
+#include "shell/src/lib/views/page_recovery.h"
 #include "shell/src/lib/views/sync_views.h"
 
 namespace brindlemoor {
@@ -49,8 +50,9 @@ fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_c
   if (!window) return base::unexpected(std::move(window).error());
 
   // The rail at the window's initial size; the layout below gives it its working size.
-  auto rail = fw::add_child_webview(
-      *window, rail_webview_builder(fw::WebviewUrl::app("index.html")), {0, 0}, {1280, 840});
+  auto rail_builder = rail_webview_builder(fw::WebviewUrl::app("index.html"));
+  fw::set_page_process_handler(rail_builder, recover_rail(app));
+  auto rail = fw::add_child_webview(*window, std::move(rail_builder), {0, 0}, {1280, 840});
   if (!rail) return base::unexpected(std::move(rail).error());
 
   // The main window's resizes and scale changes lay the views out again.

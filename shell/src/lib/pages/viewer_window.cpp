@@ -9,6 +9,7 @@
 #include "shell/src/lib/pages/downloads.h"
 #include "shell/src/lib/pages/page_scripts.h"
 #include "shell/src/lib/pages/routing.h"
+#include "shell/src/lib/views/page_recovery.h"
 
 namespace brindlemoor {
 
@@ -34,6 +35,7 @@ void open_viewer_window(const fw::ApplicationHandle& app, url::Url address) {
                                         const fw::WebviewRef& view, fw::DownloadEvent& event) {
     return on_viewer_download(handle, label, view, event);
   });
+  fw::set_page_process_handler(webview, recover_page());
   // The window lives on in the framework; a failure is dropped.
   (void)fw::create_window_with_webview(std::move(window), std::move(webview));
 }

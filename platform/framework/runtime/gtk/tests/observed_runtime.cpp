@@ -38,6 +38,9 @@ class ObservedHost final : public RuntimeHost {
     inner_.on_download_finished(webview, address, std::move(saved_path), success);
   }
   void on_document_started(WebviewId webview) override { inner_.on_document_started(webview); }
+  void on_page_process_ended(WebviewId webview, PageProcessEnd end) override {
+    inner_.on_page_process_ended(webview, end);
+  }
   void on_menu_event(std::string_view item_id) override { inner_.on_menu_event(item_id); }
   void on_window_event(WindowId window, const WindowEvent& event) override {
     inner_.on_window_event(window, event);
@@ -109,6 +112,15 @@ class ObservedRuntime final : public Runtime {
   }
   Result<void> eval_script(WebviewId webview, std::string_view script) override {
     return inner_->eval_script(webview, script);
+  }
+  Result<void> reload_webview(WebviewId webview) override {
+    return inner_->reload_webview(webview);
+  }
+  Result<void> go_back_webview(WebviewId webview) override {
+    return inner_->go_back_webview(webview);
+  }
+  Result<void> show_page_notice(WebviewId webview, const PageNotice& notice) override {
+    return inner_->show_page_notice(webview, notice);
   }
   Result<void> deliver_event(WebviewId webview, std::string_view event,
                              std::string_view payload_json,

@@ -102,6 +102,10 @@ void RecordingHost::on_download_finished(WebviewId webview, std::string_view add
 
 void RecordingHost::on_document_started(WebviewId webview) { record({"document", webview}); }
 
+void RecordingHost::on_page_process_ended(WebviewId webview, PageProcessEnd end) {
+  record({"page process ended", webview, std::to_string(static_cast<int>(end))});
+}
+
 void RecordingHost::on_menu_event(std::string_view item_id) {
   record({"menu", 0, std::string(item_id)});
   if (panic_on_menu) base::panic("menu handler failed");
