@@ -31,6 +31,7 @@ struct Graveyard {
     handlers.push_back(std::move(webview.navigation_handler));
     handlers.push_back(std::move(webview.new_window_handler));
     handlers.push_back(std::move(webview.download_handler));
+    handlers.push_back(std::move(webview.page_process_handler));
     webview.listeners.clear();
   }
 };
@@ -169,6 +170,10 @@ Result<WebviewRef> AppCore::create_webview_now(const std::shared_ptr<WindowRecor
         std::make_shared<const NewWindowHandler>(std::move(builder.new_window_handler));
   }
   record->download_handler = std::move(builder.download_handler);
+  if (builder.page_process_handler) {
+    record->page_process_handler =
+        std::make_shared<const PageProcessHandler>(std::move(builder.page_process_handler));
+  }
 
   WebviewSpec description;
   description.label = builder.label;
@@ -281,6 +286,17 @@ void AppCore::on_document_started(WebviewId webview) {
   auto registry = registry_.lock_or_panic();
   auto found = registry->webviews.find(webview);
   if (found != registry->webviews.end()) found->second->listeners.clear();
+}
+
+void AppCore::on_page_process_ended(WebviewId webview, PageProcessEnd end) {
+  auto record = webview_record(webview);
+  if (!record) return;
+  std::shared_ptr<const PageProcessHandler> handler;
+  {
+    auto registry = registry_.lock_or_panic();
+    handler = record->page_process_handler;
+  }
+  if (handler) (*handler)(WebviewRef(record), end);
 }
 
 void AppCore::on_quit_requested() { runtime_->request_exit(0); }

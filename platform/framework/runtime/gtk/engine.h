@@ -29,6 +29,11 @@ WebKitSettings* make_web_settings(Compositing compositing);
 // outlive the connection: forget_webview disconnects them.
 void connect_webview_signals(NativeWebview& webview);
 
+// Connects the signals of the web view's page process: its end is reported to the host, and the
+// web view is marked as without a page process until a new document is committed
+// (page_process.cpp).
+void watch_page_process(NativeWebview& webview);
+
 // The page asks to print (the web view's "print"; `webview` is its NativeWebview): the print
 // dialog shows when the user acted in the web view and no other print dialog shows, else the
 // request is refused. The dialog leaves the program's windows to the user (print_dialog.cpp).

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/panic.h"
+#include "platform/framework/runtime/gtk/display_loss.h"
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
@@ -78,6 +79,8 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return base::unexpected(Error{ErrorKind::Refused, "cannot open the display"});
   }
+  say_when_the_display_is_lost(
+      context.config.product_name.empty() ? "" : context.config.product_name + ": ");
   claim_ = std::make_unique<SessionClaim>(context.config.identifier, std::move(tokens),
                                           kSessionClaimSettleTime);
   // A copy that hands over in `run` needs no engine.

@@ -103,14 +103,18 @@ void RecordingHost::on_download_finished(WebviewId webview, std::string_view add
 
 void RecordingHost::on_document_started(WebviewId webview) { record({"document", webview}); }
 
+void RecordingHost::on_page_process_ended(WebviewId webview, PageProcessEnd end) {
+  record({"page process ended", webview, std::to_string(static_cast<int>(end))});
+}
+
 void RecordingHost::on_menu_event(std::string_view item_id) {
   record({"menu", 0, std::string(item_id)});
   if (panic_on_menu) base::panic("menu handler failed");
 }
 
 void RecordingHost::on_window_event(WindowId window, const WindowEvent& event) {
-  static const char* const kNames[] = {"resized",   "scale",   "moved", "close-requested",
-                                       "destroyed", "focused", "theme", "drop"};
+  static const char* const kNames[] = {"resized", "scale", "moved", "close-requested", "destroyed",
+                                       "focused", "theme", "drop",  "text-scale"};
   record({"window-event", window, kNames[static_cast<int>(event.kind)],
           std::to_string(event.size.width) + "x" + std::to_string(event.size.height)});
 }

@@ -59,6 +59,7 @@ class RecordingHost : public RuntimeHost {
   void on_download_finished(WebviewId webview, std::string_view address,
                             std::optional<std::string> saved_path, bool success) override;
   void on_document_started(WebviewId webview) override;
+  void on_page_process_ended(WebviewId webview, PageProcessEnd end) override;
   void on_menu_event(std::string_view item_id) override;
   void on_window_event(WindowId window, const WindowEvent& event) override;
   void on_window_destroyed(WindowId window) override;
