@@ -125,6 +125,25 @@ inline constexpr std::size_t kDownloadSuffixBytes = 11;
 // allowed download is reported finished once, also when its web view has been closed meanwhile.
 using DownloadHandler = std::function<bool(const WebviewRef& webview, DownloadEvent& event)>;
 
+// How the process that ran a web view's page ended.
+enum class PageProcessEnd {
+  Crashed,         // it crashed, or something outside killed it
+  OutOfMemory,     // the engine ended it for using too much memory
+  EndedByProgram,  // the program asked the engine to end it
+};
+// Called when the process that ran the web view's page has ended. The web view shows nothing from
+// then on until it loads a page again (reload_webview, navigate_webview, show_page_notice).
+using PageProcessHandler = std::function<void(const WebviewRef& webview, PageProcessEnd end)>;
+
+// A short message shown in a web view in place of its page (show_page_notice). The texts are
+// shown as text, never read as markup.
+struct PageNotice {
+  std::string language;      // of the texts, as a language tag ("de")
+  std::string title;         // the heading, also the document's title
+  std::string text;          // a paragraph below it
+  std::string link_caption;  // a link below that loads the page's address again
+};
+
 struct WebviewBuilder {
   std::string label;
   WebviewUrl url;
@@ -132,6 +151,7 @@ struct WebviewBuilder {
   NavigationHandler navigation_handler;
   NewWindowHandler new_window_handler;
   std::shared_ptr<DownloadHandler> download_handler;
+  PageProcessHandler page_process_handler;
   bool native_drop_handler = true;
   bool transparent_background = false;
 };
@@ -143,6 +163,8 @@ void add_page_start_script(WebviewBuilder& builder, std::string script);
 void set_navigation_handler(WebviewBuilder& builder, NavigationHandler handler);
 void set_new_window_handler(WebviewBuilder& builder, NewWindowHandler handler);
 void set_download_handler(WebviewBuilder& builder, DownloadHandler handler);
+// Without one, a web view whose page process ended stays empty until something loads a page in it.
+void set_page_process_handler(WebviewBuilder& builder, PageProcessHandler handler);
 // Leaves drag and drop (dropped files included) to the page.
 void disable_native_drop_handler(WebviewBuilder& builder);
 // The web view draws nothing behind its page: where the page leaves its own background
@@ -172,10 +194,26 @@ Result<void> hide_webview(const WebviewRef& webview);
 // Draws the web view above the other web views of its window, and gives it the pointer where they
 // overlap. A web view made or shown later comes above it.
 Result<void> bring_webview_to_front(const WebviewRef& webview);
+// Has the web view draw its whole page afresh. The engine draws each change of a page over what
+// it showed before, so where a page with a transparent background turns transparent (a popup that
+// shrinks or moves) the old drawing would stay until the web view gets a new size; redrawn whole,
+// it shows only what the page holds now. Returns before the new drawing is done.
+Result<void> redraw_webview(const WebviewRef& webview);
 // Closes the web view; its label is free afterwards.
 Result<void> close_webview(const WebviewRef& webview);
 Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address);
 // Runs a script in the web view's top document without waiting for its result.
 Result<void> eval_script(const WebviewRef& webview, std::string script);
+// Loads the web view's page again through the engine, as a browser's reload button does: a page
+// whose load failed is asked for again, and a page whose process ended gets a new process. (A
+// page's own location.reload() can do neither: after a failed load the engine's error page is the
+// document, and a page whose process ended runs no script.)
+Result<void> reload_webview(const WebviewRef& webview);
+// Goes one step back in the web view's history, as a browser's back button does; nothing when there
+// is no earlier page.
+Result<void> go_back_webview(const WebviewRef& webview);
+// Shows the notice in place of the web view's page. The web view keeps the page's address:
+// reload_webview and the notice's link load the page itself again.
+Result<void> show_page_notice(const WebviewRef& webview, PageNotice notice);
 
 }  // namespace fw

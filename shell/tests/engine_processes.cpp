@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "platform/framework/runtime/gtk/tests/processes.h"
 
@@ -15,10 +16,29 @@ namespace {
 
 // The file name of the program the process runs (its first argument).
 std::string program_of(pid_t pid) {
-  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-  std::string first;
-  std::getline(cmdline, first, '\0');
-  return std::filesystem::path(first).filename();
+  std::string cmdline =
+      fw::gtk::testing::read_proc_file("/proc/" + std::to_string(pid) + "/cmdline").value_or("");
+  return std::filesystem::path(cmdline.substr(0, cmdline.find('\0'))).filename();
+}
+
+// User and system time so far, in clock ticks; nothing once the process has ended.
+std::optional<unsigned long long> processor_ticks(pid_t pid) {
+  const std::string text =
+      fw::gtk::testing::read_proc_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
+  // The fields after the name, which may hold blanks and parentheses itself.
+  const std::size_t end_of_name = text.rfind(')');
+  if (end_of_name == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(end_of_name + 2));
+  std::string field;
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  // State is field 3 of the file; utime and stime are fields 14 and 15.
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14) user = std::stoull(field);
+    if (number == 15) system = std::stoull(field);
+  }
+  if (!fields) return std::nullopt;
+  return user + system;
 }
 
 // One line of /proc/PID/mountinfo: "ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS … - TYPE …".
@@ -45,7 +65,8 @@ std::filesystem::path unescaped(const std::string& field) {
 
 std::vector<Mount> mounts_of(const std::string& pid) {
   std::vector<Mount> mounts;
-  std::ifstream file("/proc/" + pid + "/mountinfo");
+  std::istringstream file(
+      fw::gtk::testing::read_proc_file("/proc/" + pid + "/mountinfo").value_or(""));
   for (std::string line; std::getline(file, line);) {
     std::istringstream fields(line);
     std::string id, parent, device, root, mount_point;
@@ -82,6 +103,46 @@ std::map<pid_t, pid_t> processes_below(pid_t ancestor, const std::string& progra
 
 }  // namespace
 
+std::optional<pid_t> busy_during(const std::vector<WebProcess>& processes,
+                                 const std::function<void()>& work) {
+  std::map<pid_t, unsigned long long> before;
+  for (const WebProcess& process : processes) {
+    if (auto ticks = processor_ticks(process.pid)) before[process.pid] = *ticks;
+  }
+  work();
+  pid_t busiest = 0;
+  unsigned long long most = 0;
+  unsigned long long second = 0;
+  for (const auto& [pid, start] : before) {
+    const unsigned long long used = processor_ticks(pid).value_or(start) - start;
+    if (used > most) {
+      second = most;
+      most = used;
+      busiest = pid;
+    } else if (used > second) {
+      second = used;
+    }
+  }
+  const auto tenth_of_a_second = static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK) / 10);
+  if (busiest == 0 || most < tenth_of_a_second || most <= 2 * second) return std::nullopt;
+  return busiest;
+}
+
+std::vector<pid_t> processes_with_environment_entry(const std::string& entry) {
+  std::vector<pid_t> found;
+  for (const auto& [pid, parent] : fw::gtk::testing::process_parents()) {
+    std::istringstream environment(
+        fw::gtk::testing::read_proc_file("/proc/" + std::to_string(pid) + "/environ").value_or(""));
+    for (std::string variable; std::getline(environment, variable, '\0');) {
+      if (variable == entry) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 std::vector<WebProcess> web_processes_below(pid_t ancestor) {
   std::vector<WebProcess> found;
   for (const auto& [pid, parent] : processes_below(ancestor, "WebKitWebProcess")) {
@@ -96,6 +157,15 @@ std::vector<pid_t> network_processes_below(pid_t ancestor) {
     found.push_back(pid);
   }
   return found;
+}
+
+std::optional<long> resident_kib(pid_t pid) {
+  std::istringstream status(
+      fw::gtk::testing::read_proc_file("/proc/" + std::to_string(pid) + "/status").value_or(""));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> mount_showing(pid_t pid, const std::filesystem::path& path) {

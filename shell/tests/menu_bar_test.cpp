@@ -48,22 +48,6 @@ TEST_F(FirstStartInC, predefined_items_read_as_gtks_untranslated_captions) {
       {"_Quit"}, {"_Undo", "_Redo", "", "Cu_t", "_Copy", "_Paste", "Select _All"});
 }
 
-// Clicks the menu bar's item, then the item of its submenu, as a user would.
-::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item) {
-  auto top = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu});
-  if (!top) return ::testing::AssertionFailure() << "no menu " << menu;
-  fw::gtk::testing::click(top->x + top->width / 2, top->y + top->height / 2);
-  std::optional<ScreenBox> entry;
-  if (!eventually([&] {
-        entry = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu, item});
-        return entry.has_value();
-      })) {
-    return ::testing::AssertionFailure() << "the menu " << menu << " did not open with " << item;
-  }
-  fw::gtk::testing::click(entry->x + entry->width / 2, entry->y + entry->height / 2);
-  return ::testing::AssertionSuccess();
-}
-
 TEST_F(StoredInstances, add_instance_menu_item_opens_the_form_ready_for_typing_the_name) {
   std::string eins = instance_label(kEinsId);
   ASSERT_TRUE(eventually([&] { return page_loaded(eins, "Eins"); }));

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/framework/app.h"
+#include "platform/framework/runtime/gtk/gtk_runtime.h"
 
 namespace brindlemoor::testing {
 
@@ -35,11 +36,16 @@ using StartPreparation =
     std::function<void(const std::string& suite, const std::filesystem::path& config_dir)>;
 // Whether the suite's program runs on a private session bus.
 using SessionBusChoice = std::function<bool(const std::string& suite)>;
+// Changes the options of the real runtime that the suite's program runs on, which come with the
+// tests' stand-in for the system's default handler (a lower memory limit for its web processes, or
+// the system's own handler instead of the stand-in, for instance).
+using RuntimeAdjustment =
+    std::function<void(const std::string& suite, fw::GtkRuntimeOptions& options)>;
 
 // The test program's main: runs the selected test against the program and exits with its result.
 // Never returns when one test is selected (the program ends the process).
 int run_program_tests(int argc, char** argv, StartPreparation prepare,
-                      SessionBusChoice on_session_bus);
+                      SessionBusChoice on_session_bus, RuntimeAdjustment adjust_runtime);
 
 // The running program's application; valid while a test runs.
 const fw::ApplicationHandle& program();

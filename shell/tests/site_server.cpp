@@ -1,6 +1,7 @@
 #include "shell/tests/site_server.h"
 
 #include <cctype>
+#include <stdexcept>
 #include <tuple>
 
 #include <poll.h>
@@ -70,7 +71,8 @@ bool send_all(int connection, std::string_view bytes) {
 }  // namespace
 
 SiteServer::SiteServer(SiteResponder responder) : responder_(std::move(responder)) {
-  std::tie(listener_, port_) = fw::gtk::testing::listen_on_loopback();
+  std::tie(listener_, port_) = fw::gtk::testing::bind_on_loopback();
+  if (::listen(listener_, 64) != 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   acceptor_ = std::thread([this] { accept_connections(); });
 }
 

@@ -33,11 +33,14 @@ std::string page(const std::string& name, const std::string& background,
 </body></html>)";
 }
 
+using Listening = fw::gtk::testing::HttpServer::Listening;
+
 TestSite make_site(const std::string& name, const std::string& background,
-                   std::map<std::string, fw::gtk::testing::HttpPage> pages) {
+                   std::map<std::string, fw::gtk::testing::HttpPage> pages,
+                   Listening listening = Listening::Now) {
   static std::vector<std::unique_ptr<fw::gtk::testing::HttpServer>> servers;
   pages.try_emplace("/", fw::gtk::testing::HttpPage{.body = page(name, background)});
-  servers.push_back(std::make_unique<fw::gtk::testing::HttpServer>(std::move(pages)));
+  servers.push_back(std::make_unique<fw::gtk::testing::HttpServer>(std::move(pages), listening));
   return TestSite{name, background, servers.back().get()};
 }
 
@@ -52,6 +55,22 @@ const TestSite& site_eins() {
 
 const TestSite& site_zwei() {
   static const TestSite site = make_site("Zwei", "#fff4d6", {});
+  return site;
+}
+
+const TestSite& site_drei() {
+  static const TestSite site = make_site("Drei", "#e6f4ff", {}, Listening::Later);
+  return site;
+}
+
+const TestSite& site_vier() {
+  static const TestSite site = make_site("Vier", "#eaffe6", {}, Listening::Later);
+  return site;
+}
+
+const TestSite& site_spin() {
+  static const TestSite site =
+      make_site("Spin", "#ffffff", {{"/", {.body = page("Spin", "#ffffff", "while (true) {}")}}});
   return site;
 }
 
@@ -75,6 +94,24 @@ const TestSite& site_feind() {
                   {.content_type = "text/plain",
                    .body = "Datei\n",
                    .headers = {{"Content-Disposition", "attachment; filename=\"datei.txt\""}}}}});
+  return site;
+}
+
+const TestSite& site_gierig() {
+  static const std::string script = R"(
+  const kept = [];
+  window.grow = (blocks) => new Promise((resolve) => {
+    const step = () => {
+      if (kept.length >= blocks) return resolve(kept.length);
+      const block = new Float64Array(1 << 20);
+      block.fill(kept.length + 1);
+      kept.push(block);
+      setTimeout(step, 50);
+    };
+    step();
+  });)";
+  static const TestSite site =
+      make_site("Gierig", "#e6ffe6", {{"/", {.body = page("Gierig", "#e6ffe6", script)}}});
   return site;
 }
 

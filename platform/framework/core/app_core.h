@@ -61,6 +61,7 @@ struct WebviewRecord : std::enable_shared_from_this<WebviewRecord> {
   std::shared_ptr<const NavigationHandler> navigation_handler;
   std::shared_ptr<const NewWindowHandler> new_window_handler;
   std::shared_ptr<DownloadHandler> download_handler;
+  std::shared_ptr<const PageProcessHandler> page_process_handler;
   std::vector<Listener> listeners;  // of the current top document
   // Guarded by the registry lock: the user's action, spent by what the page starts outside itself.
   UserActions user_actions;
@@ -160,6 +161,7 @@ class AppCore : public RuntimeHost, public std::enable_shared_from_this<AppCore>
   void on_download_finished(WebviewId webview, std::string_view address,
                             std::optional<std::string> destination, bool success) override;
   void on_document_started(WebviewId webview) override;
+  void on_page_process_ended(WebviewId webview, PageProcessEnd end) override;
   void on_menu_event(std::string_view item_id) override;
   void on_window_event(WindowId window, const WindowEvent& event) override;
   void on_window_destroyed(WindowId window) override;

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/framework/app_origin.h"
 #include "platform/framework/core/app_core.h"
 #include "platform/url/url.h"
 
@@ -18,7 +19,7 @@ std::optional<url::Url> parse_address(std::string_view address) {
 
 // The application's own pages are for local web views only.
 bool forbidden_for(const WebviewRecord& webview, const url::Url& target) {
-  return !webview.local && target.scheme() == "app";
+  return !webview.local && target.scheme() == kAppScheme;
 }
 
 }  // namespace
@@ -49,12 +50,16 @@ NavigationVerdict AppCore::on_navigation(WebviewId webview, std::string_view add
   // 1. Only web views of this application navigate.
   auto record = webview_record(webview);
   if (!record) return {Kind::Refuse};
-  // 2. An address that does not parse is the engine's business.
+  // 2. A local web view shows the application's own pages and nothing else: a document of
+  // elsewhere would run where page commands are answered. Its frames too, since a navigation
+  // decision does not say whether it is the top document's.
   auto target = parse_address(address);
+  if (record->local && !(target && lies_on_app_origin(target->href()))) return {Kind::Refuse};
+  // 3. An address that does not parse is the engine's business.
   if (!target) return {Kind::Proceed};
-  // 3. A remote web view never loads an app:// document or frame.
+  // 4. A remote web view never loads an app:// document or frame.
   if (forbidden_for(*record, *target)) return {Kind::Refuse};
-  // 4. The program decides the rest, for the top document.
+  // 5. The program decides the rest, for the top document.
   std::shared_ptr<const NavigationHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
@@ -102,7 +107,7 @@ bool AppCore::on_new_window(WebviewId webview, std::string_view address) {
   WebviewBuilder view;
   view.label = label;
   view.url = WebviewUrl::external(*target);
-  if (target->scheme() == "app") {
+  if (target->scheme() == kAppScheme) {
     view.url = WebviewUrl::app(std::string(target->path()));
   }
   auto made = create_window_now(window);

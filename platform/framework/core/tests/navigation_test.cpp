@@ -87,6 +87,37 @@ TEST_F(NavigationTest, remote_web_view_never_loads_an_app_page_and_its_handler_i
   EXPECT_TRUE(runtime->navigate("rail", "app://localhost/index.html"));
 }
 
+TEST_F(NavigationTest, local_web_view_shows_the_applications_own_pages_and_nothing_else) {
+  struct Row {
+    const char* address;
+    bool goes_on;
+  };
+  const Row rows[] = {
+      {"app://localhost/index.html", true},
+      {"app://localhost/other.html?x=1#y", true},
+      {"https://evil.example/", false},
+      {"http://127.0.0.1:8080/index.html", false},
+      {"about:blank", false},
+      {"data:text/html,<p>elsewhere</p>", false},
+      {"blob:https://evil.example/0c2d", false},
+      {"app://other/index.html", false},
+      {"app://localhost:8080/index.html", false},
+      {"app://user@localhost/index.html", false},
+      {"not an address", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(runtime->navigate("rail", row.address), row.goes_on) << row.address;
+    // The decision does not tell a frame from the top document: frames are held to the same.
+    EXPECT_EQ(runtime->navigate_frame("rail", row.address), row.goes_on) << row.address;
+  }
+  EXPECT_EQ(runtime->webview("rail")->current_url, "app://localhost/other.html?x=1#y");
+
+  auto refused =
+      navigate_webview(*webview_by_label(handle(), "rail"), parse("https://evil.example/"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::Refused);
+}
+
 TEST_F(NavigationTest, address_that_does_not_parse_goes_on_without_asking) {
   make_instance();
   EXPECT_TRUE(runtime->navigate("inst-a", "not an address"));

@@ -14,9 +14,10 @@ namespace fw::gtk {
 // application's private engine folders (engine_folders.h; a folder that cannot be made private is
 // named on standard error, and the engine goes on with it), the web-process extension of
 // `extension_folder` loaded into every web process, the engine's sandbox on where `sandbox` found
-// that it can start (else a line on standard error says why not; waits for the check), the `app`
-// scheme registered (secure, CORS-enabled) and served by the host, downloads watched. Error
-// (Refused) when the application has no identifier.
+// that it can start (else a line on standard error says why not; waits for the check), every web
+// process ended beyond its share of memory (memory_pressure.h; the runtime's options may lower
+// it), the `app` scheme registered (secure, CORS-enabled) and served by the host, downloads
+// watched. Error (Refused) when the application has no identifier.
 [[nodiscard]] Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime,
                                                          const Context& context,
                                                          const std::string& extension_folder,
@@ -29,6 +30,11 @@ WebKitSettings* make_web_settings(Compositing compositing);
 // printing) and the user's presses in it to the host. The handlers use `webview`, which must
 // outlive the connection: forget_webview disconnects them.
 void connect_webview_signals(NativeWebview& webview);
+
+// Connects the signals of the web view's page process: its end is reported to the host, and the
+// web view is marked as without a page process until a new document is committed
+// (page_process.cpp).
+void watch_page_process(NativeWebview& webview);
 
 // The page asks to print (the web view's "print"; `webview` is its NativeWebview): the print
 // dialog shows when the user acted in the web view and no other print dialog shows, else the

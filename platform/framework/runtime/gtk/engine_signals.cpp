@@ -301,6 +301,7 @@ void connect_webview_signals(NativeWebview& webview) {
   g_signal_connect(webview.view, "load-changed", G_CALLBACK(on_load_changed), &webview);
   g_signal_connect(webview.view, "load-failed", G_CALLBACK(on_routed_load_failed), &webview);
   g_signal_connect(webview.view, "user-message-received", G_CALLBACK(on_route_report), &webview);
+  watch_page_process(webview);
 }
 
 void connect_context_signals(GtkRuntime& runtime, WebKitWebContext* context) {

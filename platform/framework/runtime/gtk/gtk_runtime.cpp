@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/panic.h"
+#include "platform/framework/runtime/gtk/display_loss.h"
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
@@ -67,7 +68,9 @@ Result<void> GtkRuntime::initialise(const Context& context) {
     return base::unexpected(Error{ErrorKind::Refused, "the runtime serves one application"});
   }
   // Looked for first: an installation that lacks it says so even where no display is open.
-  auto extension_folder = web_process_folder();
+  auto extension_folder = options_.web_process_extension_folder
+                              ? Result<std::string>(*options_.web_process_extension_folder)
+                              : web_process_folder();
   if (!extension_folder) return base::unexpected(std::move(extension_folder).error());
   // Before GTK opens the display, which takes the startup id out of the environment.
   LaunchTokens tokens = launch_tokens_from_environment();
@@ -76,6 +79,8 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return base::unexpected(Error{ErrorKind::Refused, "cannot open the display"});
   }
+  say_when_the_display_is_lost(
+      context.config.product_name.empty() ? "" : context.config.product_name + ": ");
   claim_ = std::make_unique<SessionClaim>(context.config.identifier, std::move(tokens),
                                           kSessionClaimSettleTime);
   // A copy that hands over in `run` needs no engine.

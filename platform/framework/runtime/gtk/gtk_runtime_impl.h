@@ -26,6 +26,8 @@ namespace fw::gtk {
 
 class GtkRuntime;
 
+class WindowKeys;
+
 struct NativeWindow {
   GtkRuntime* runtime = nullptr;
   WindowId id = 0;
@@ -33,6 +35,7 @@ struct NativeWindow {
   GtkBox* column = nullptr;       // menu bar above the client area
   GtkWidget* menu_bar = nullptr;  // null without a menu
   GtkLayout* client = nullptr;    // child web views at absolute positions
+  GdkScreen* screen = nullptr;    // whose font resolution sets the engine's text scale
   GtkAccelGroup* accelerators = nullptr;
   PhysicalSize last_size;
   std::optional<std::pair<int, int>> last_position;
@@ -40,8 +43,9 @@ struct NativeWindow {
   guint relayout_source = 0;  // pending after_client_allocation
   guint show_source = 0;      // pending first show (show_window_now)
   bool shown = false;
-  LogicalSize inner_size;    // asked for at creation
-  WebviewId last_shown = 0;  // the web view made visible last, first in line for the focus
+  LogicalSize inner_size;            // asked for at creation
+  WebviewId last_shown = 0;          // the web view made visible last, first in line for the focus
+  std::shared_ptr<WindowKeys> keys;  // the key-press handler's state (window_keys.h)
 };
 
 // A navigation that the host routes when it is the top document's, let go and waiting for the
@@ -63,7 +67,12 @@ struct NativeWebview {
   LogicalPosition position;
   LogicalSize size;
   std::deque<PendingRoute> routes;  // oldest first
+  gulong redraw_handler = 0;        // waits for the narrowed allocation of redraw_webview
+  int redraw_width = 0;             // the width to go back to
   guint64 last_key = 0;             // the time and key of the last key noted as the user's action
+  // Its page's process has ended and no new document has been committed since: the web view
+  // takes no keys.
+  bool page_process_ended = false;
 };
 
 class GtkRuntime final : public Runtime {
@@ -82,6 +91,7 @@ class GtkRuntime final : public Runtime {
                               const WebviewSpec& description) override;
   Result<PhysicalSize> window_inner_size(WindowId window) override;
   Result<double> window_scale_factor(WindowId window) override;
+  Result<double> window_text_scale(WindowId window) override;
   Result<void> focus_window(WindowId window) override;
   Result<void> close_window(WindowId window) override;
   Result<void> set_window_menu(WindowId window, std::shared_ptr<const Menu> menu) override;
@@ -91,9 +101,13 @@ class GtkRuntime final : public Runtime {
   Result<void> set_webview_size(WebviewId webview, LogicalSize size) override;
   Result<void> set_webview_visible(WebviewId webview, bool visible) override;
   Result<void> raise_webview(WebviewId webview) override;
+  Result<void> redraw_webview(WebviewId webview) override;
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;
+  Result<void> reload_webview(WebviewId webview) override;
+  Result<void> go_back_webview(WebviewId webview) override;
+  Result<void> show_page_notice(WebviewId webview, const PageNotice& notice) override;
   Result<void> deliver_event(WebviewId webview, std::string_view event,
                              std::string_view payload_json,
                              std::span<const std::uint64_t> listener_ids) override;
@@ -130,6 +144,7 @@ class GtkRuntime final : public Runtime {
   WebKitWebContext* web_context() const { return web_context_; }
   // Cancelled when the runtime goes: an answer of the engine that comes later must not reach it.
   GCancellable* lifetime() const { return lifetime_; }
+  const GtkRuntimeOptions& options() const { return options_; }
 
   // Runs `body` at the native boundary like call_host, for code of the core that is not a host
   // call (posted tasks, dialog answers).

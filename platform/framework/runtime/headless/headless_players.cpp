@@ -212,7 +212,10 @@ bool HeadlessRuntime::navigate(std::string_view webview_label, std::string_view 
   {
     std::lock_guard hold(mutex_);
     auto found = webviews_.find(id);
-    if (found != webviews_.end()) found->second.current_url = std::string(address);
+    if (found != webviews_.end()) {
+      found->second.current_url = std::string(address);
+      found->second.notice.reset();
+    }
   }
   host().on_document_started(id);
   return true;
@@ -225,7 +228,13 @@ bool HeadlessRuntime::navigate_frame(std::string_view webview_label, std::string
 }
 
 void HeadlessRuntime::start_document(std::string_view webview_label) {
-  host().on_document_started(webview_id(webview_label));
+  WebviewId id = webview_id(webview_label);
+  {
+    std::lock_guard hold(mutex_);
+    auto found = webviews_.find(id);
+    if (found != webviews_.end()) found->second.notice.reset();
+  }
+  host().on_document_started(id);
 }
 
 bool HeadlessRuntime::request_new_window(std::string_view webview_label, std::string_view address) {
@@ -274,6 +283,18 @@ void HeadlessRuntime::change_scale_factor(std::string_view window_label, double 
     std::lock_guard hold(mutex_);
     windows_[id].inner_size = event.size;
     windows_[id].scale_factor = factor;
+  }
+  host().on_window_event(id, event);
+}
+
+void HeadlessRuntime::change_text_scale(std::string_view window_label, double factor) {
+  WindowId id = window_id(window_label);
+  WindowEvent event{WindowEvent::Kind::TextScaleChanged};
+  {
+    std::lock_guard hold(mutex_);
+    event.size = windows_[id].inner_size;
+    event.scale_factor = windows_[id].scale_factor;
+    windows_[id].text_scale = factor;
   }
   host().on_window_event(id, event);
 }

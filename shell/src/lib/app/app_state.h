@@ -16,6 +16,7 @@
 
 #include "platform/base/mutex.h"
 #include "platform/framework/app.h"
+#include "shell/src/lib/instances/save_watch.h"
 #include "shell/src/lib/instances/store.h"
 #include "shell/src/lib/signin/pending_handoffs.h"
 
@@ -33,6 +34,9 @@ struct AppState {
   // True while the rail page's popup is open: the rail then covers the whole window (layout_views).
   // Set only by the page command set_popup_open; read without the other locks.
   std::atomic<bool> popup_open{false};
+  // The saves' outcomes, for telling the user of a failed one (save_watch.h). Locked only by the
+  // save step of sync_views, while it holds the store lock.
+  base::Mutex<SaveWatch> save_watch;
   // The sign-in hand-offs still waiting for the browser, by instance web view (its own lock).
   PendingHandoffs handoffs;
   // The destinations given to downloads that have not ended yet. Their names are taken although

@@ -22,7 +22,7 @@ inline constexpr int kExitAlreadyRunning = 75;
 fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_check);
 
 // The event handler of window "main": lays the views out again after a resize or a change of
-// scale factor; every other event passes without effect.
+// scale factor or of the user's text size; every other event passes without effect.
 void handle_main_window_event(const fw::ApplicationHandle& app, const fw::WindowEvent& event);
 
 }  // namespace brindlemoor

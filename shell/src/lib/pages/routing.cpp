@@ -44,37 +44,36 @@ void hand_off_login(const fw::ApplicationHandle& app, const std::string& label,
 fw::NavigationDecision on_instance_navigation(const fw::ApplicationHandle& app,
                                               const url::Url& instance, const std::string& label,
                                               const url::Url& target) {
-  // 1. Marked by the link-click script: a viewer window, whatever site it names, for the user's
-  //    click only (the page cannot open windows by itself).
+  // Marked by the link-click script: a viewer window, whatever site it names, for the user's
+  // click only (the page cannot open windows by itself).
   if (auto viewer = viewer_target(target)) {
     return fw::NavigationDecision::cancel(
         [app = fw::clone_app_handle(app), viewer = std::move(*viewer)](fw::StartedBy started_by) {
           if (started_by == fw::StartedBy::User) open_viewer_window(app, viewer);
         });
   }
-  // 2. The sign-in start is handed to the system browser; its result shows in this instance's
-  //    view, which then becomes the active one.
+  // The sign-in start is handed to the system browser.
   if (is_login_start(instance, target)) {
     return fw::NavigationDecision::cancel(
         [app = fw::clone_app_handle(app), label, target](fw::StartedBy started_by) {
           hand_off_login(app, label, target, started_by);
         });
   }
-  // 3.
+  // Everything else loads in the instance view.
   return fw::NavigationDecision::proceed();
 }
 
 fw::NewWindowResponse on_instance_new_window(const fw::ApplicationHandle& app,
                                              const url::Url& instance, url::Url target,
                                              fw::NewWindowFeatures) {
-  // 1. The instance's own site (schemes are not compared): a viewer window, marker and all.
+  // The instance's own site (schemes are not compared): a viewer window, marker and all.
   if (same_site(instance, target)) {
     open_viewer_window(app, std::move(target));
   } else {
-    // 2.
+    // Another site goes to the system browser.
     open_in_browser(app, target);
   }
-  // 3.
+  // The engine itself opens no window either way.
   return fw::NewWindowResponse::Deny;
 }
 

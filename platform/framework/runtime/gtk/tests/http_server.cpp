@@ -11,29 +11,34 @@
 
 namespace fw::gtk::testing {
 
-std::pair<int, int> listen_on_loopback() {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+std::pair<int, int> bind_on_loopback() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener, 64) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener >= 0) ::close(listener);
-    throw std::runtime_error("cannot listen on 127.0.0.1");
+  if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (socket >= 0) ::close(socket);
+    throw std::runtime_error("cannot bind on 127.0.0.1");
   }
-  return {listener, ntohs(address.sin_port)};
+  return {socket, ntohs(address.sin_port)};
 }
 
-HttpServer::HttpServer(std::map<std::string, HttpPage> pages) : pages_(std::move(pages)) {
-  std::tie(listener_, port_) = listen_on_loopback();
+HttpServer::HttpServer(std::map<std::string, HttpPage> pages, Listening listening)
+    : pages_(std::move(pages)) {
+  std::tie(listener_, port_) = bind_on_loopback();
+  if (listening == Listening::Now) start_listening();
+}
+
+void HttpServer::start_listening() {
+  if (::listen(listener_, 16) != 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   thread_ = std::thread([this] { serve(); });
 }
 
 HttpServer::~HttpServer() {
   stopping_ = true;
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   ::close(listener_);
 }
 

@@ -16,9 +16,9 @@
 
 namespace fw::gtk::testing {
 
-// A listening TCP socket on 127.0.0.1 at a port that the system chose (close-on-exec), and that
-// port; throws std::runtime_error when it cannot listen.
-std::pair<int, int> listen_on_loopback();
+// A TCP socket bound to 127.0.0.1 at a port that the system chose (close-on-exec, not listening
+// yet), and that port; throws std::runtime_error when it cannot bind.
+std::pair<int, int> bind_on_loopback();
 
 struct HttpPage {
   std::string content_type = "text/html; charset=utf-8";
@@ -30,11 +30,17 @@ struct HttpPage {
 
 class HttpServer {
  public:
-  explicit HttpServer(std::map<std::string, HttpPage> pages);
+  // Later: the server's port is taken but nothing listens on it (a connection is refused, as by a
+  // site that is down) until start_listening.
+  enum class Listening { Now, Later };
+
+  explicit HttpServer(std::map<std::string, HttpPage> pages, Listening listening = Listening::Now);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
+  // The site comes up (a server made with Listening::Later). Any thread, once.
+  void start_listening();
   // "http://127.0.0.1:<port>"
   std::string origin() const;
   // "http://localhost:<port>": the same server as another origin.

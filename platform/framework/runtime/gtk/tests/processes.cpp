@@ -1,15 +1,33 @@
 #include "platform/framework/runtime/gtk/tests/processes.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <ios>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/base/unique_fd.h"
+
 namespace fw::gtk::testing {
+
+std::optional<std::string> read_proc_file(const std::filesystem::path& path) {
+  base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
+  std::string text;
+  char chunk[4096];
+  while (true) {
+    ssize_t read = ::read(file.get(), chunk, sizeof chunk);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return std::nullopt;
+    if (read == 0) return text;
+    text.append(chunk, static_cast<std::size_t>(read));
+  }
+}
 
 std::map<pid_t, pid_t> process_parents() {
   std::map<pid_t, pid_t> parents;
@@ -17,13 +35,7 @@ std::map<pid_t, pid_t> process_parents() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    try {
-      line.assign(std::istreambuf_iterator<char>(stat), {});
-    } catch (const std::ios_base::failure&) {
-      continue;  // ended between its opening and its reading (the read fails with ESRCH)
-    }
+    const std::string line = read_proc_file(entry.path() / "stat").value_or("");
     // "pid (name) state ppid …": the name may hold anything, so read after its last ')'.
     const std::size_t close = line.rfind(')');
     if (close == std::string::npos) continue;  // ended before it could be read

@@ -3,11 +3,18 @@
 // The system's processes as /proc shows them. Any thread.
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 
 #include <sys/types.h>
 
 namespace fw::gtk::testing {
+
+// The whole of a file below /proc; nothing when it cannot be read, as when its process ends
+// meanwhile (the C++ streams throw on that error; this does not).
+std::optional<std::string> read_proc_file(const std::filesystem::path& path);
 
 // The parent of every process that runs now, by process id, read from /proc/<pid>/stat. Processes
 // start and end while it reads: one that ends meanwhile is left out, and the map is a snapshot that

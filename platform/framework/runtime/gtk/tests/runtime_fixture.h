@@ -59,6 +59,7 @@ class RecordingHost : public RuntimeHost {
   void on_download_finished(WebviewId webview, std::string_view address,
                             std::optional<std::string> destination, bool success) override;
   void on_document_started(WebviewId webview) override;
+  void on_page_process_ended(WebviewId webview, PageProcessEnd end) override;
   void on_menu_event(std::string_view item_id) override;
   void on_window_event(WindowId window, const WindowEvent& event) override;
   void on_window_destroyed(WindowId window) override;
@@ -114,6 +115,9 @@ class RuntimeTest : public ::testing::Test {
                         std::vector<std::string> scripts = {}, LogicalPosition position = {},
                         LogicalSize size = {400, 300});
 
+  // Set before SetUp: the web processes load no extension, so that what stands behind its refusals
+  // is seen on its own.
+  bool without_web_process_extension = false;
   std::filesystem::path folder;
   RecordingHost host;
   std::shared_ptr<Runtime> runtime;

@@ -1,6 +1,7 @@
 // The GTK runtime on its own, with real windows under Xvfb and a recording host.
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -66,9 +67,9 @@ TEST_F(RuntimeTest, app_page_command_post_reaches_host_with_its_webview_and_answ
   EXPECT_EQ(commands[0].extra, "<none> {\"key\":\"k\"}");  // same origin: no Origin header
 }
 
-// A remote page's requests to app://localhost, whatever their kind, end before the host.
-TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no_app_page) {
-  HttpServer server({{"/remote.html", {.body = R"(<script>
+// A remote page fetches an app page and sends a command by POST and by GET, then reports each
+// outcome and "done" to its own server.
+constexpr std::string_view kRemotePageSendingToTheAppScheme = R"(<script>
     const outcome = (what, request) => request.then((r) => report(what + ' ' + r.status),
                                                     () => report(what + ' failed'));
     outcome('page', fetch('app://localhost/index.html'))
@@ -76,17 +77,27 @@ TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no
       headers: {'Content-Type': 'application/json'}, body: '{"key":"k"}'})))
     .then(() => outcome('get', fetch('app://localhost/__shell__/ipc?cmd=remote')))
     .then(() => report('done'));
-  </script>)"}},
-                     {"/report", {.content_type = "text/plain"}}});
-  host.pages["/index.html"] = "<p>local only</p>";
-  WindowId window = open_window();
-  WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
+  </script>)";
+
+// Every request of that page failed in the page, and none reached the host.
+void expect_every_request_failed_before_the_host(const HttpServer& server,
+                                                 const RecordingHost& host) {
   ASSERT_TRUE(server.wait_for_request("GET /report?done", 20s));
   for (const char* outcome : {"page%20failed", "post%20failed", "get%20failed"}) {
     EXPECT_TRUE(server.wait_for_request("GET /report?" + std::string(outcome), 1s)) << outcome;
   }
   EXPECT_TRUE(host.seen("get").empty());
   EXPECT_TRUE(host.seen("scheme").empty());
+}
+
+// A remote page's requests to app://localhost, whatever their kind, end before the host.
+TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no_app_page) {
+  HttpServer server({{"/remote.html", {.body = std::string(kRemotePageSendingToTheAppScheme)}},
+                     {"/report", {.content_type = "text/plain"}}});
+  host.pages["/index.html"] = "<p>local only</p>";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
+  expect_every_request_failed_before_the_host(server, host);
 
   // A navigation of the remote web view to an app page never starts.
   on_loop(
@@ -100,6 +111,21 @@ TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no
   for (const Seen& navigation : host.seen("navigation")) {
     EXPECT_THAT(navigation.text, ::testing::Not(HasSubstr("app:")));
   }
+}
+
+class WithoutWebProcessExtension : public RuntimeTest {
+ protected:
+  WithoutWebProcessExtension() { without_web_process_extension = true; }
+};
+
+// Where a remote page's request gets past its web process (here: no extension loaded), the
+// runtime still answers it without asking the host, and reads nothing of its body.
+TEST_F(WithoutWebProcessExtension, remote_webview_requests_to_the_app_scheme_end_before_the_host) {
+  HttpServer server({{"/remote.html", {.body = std::string(kRemotePageSendingToTheAppScheme)}},
+                     {"/report", {.content_type = "text/plain"}}});
+  host.pages["/index.html"] = "<p>local only</p>";
+  add_webview(open_window(), server.origin() + "/remote.html", false);
+  expect_every_request_failed_before_the_host(server, host);
 }
 
 TEST_F(RuntimeTest, start_scripts_run_in_order_in_top_document_and_every_frame_before_page) {
@@ -674,6 +700,30 @@ class OverlapTest : public RuntimeTest {
       return std::string(text);
     });
   }
+
+  // Whether the point comes to show the colour within 10 s.
+  bool comes_to_show(WindowId window, int x, int y, const std::string& colour) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (pixel(window, x, y) != colour && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    return pixel(window, x, y) == colour;
+  }
+
+  // A web view with a transparent background that shows the application page at `path` with the
+  // report script, at the window's top left.
+  WebviewId add_transparent_webview(WindowId window, const std::string& path, LogicalSize size) {
+    WebviewId id = next_webview++;
+    WebviewSpec description{.label = "over",
+                            .start_url = "app://localhost" + path,
+                            .local = true,
+                            .page_start_scripts = {std::string(kReportScript)},
+                            .transparent_background = true,
+                            .size = size};
+    EXPECT_TRUE(
+        on_loop([&] { return runtime->create_webview(window, id, description).has_value(); }));
+    return id;
+  }
 };
 
 TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_takes_the_pointer) {
@@ -690,16 +740,7 @@ TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_take
         report('under loaded');
       </script>)";
   WindowId window = open_window({800, 600});
-  WebviewId over = next_webview;
-  WebviewSpec description{.label = "over",
-                          .start_url = "app://localhost/over.html",
-                          .local = true,
-                          .page_start_scripts = {std::string(kReportScript)},
-                          .transparent_background = true,
-                          .size = {68, 600}};
-  ++next_webview;
-  ASSERT_TRUE(
-      on_loop([&] { return runtime->create_webview(window, over, description).has_value(); }));
+  WebviewId over = add_transparent_webview(window, "/over.html", {68, 600});
   add_webview(window, "app://localhost/under.html", true, {}, {0, 0}, {800, 600});
   ASSERT_TRUE(host.wait_for("report", 2));
 
@@ -708,11 +749,7 @@ TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_take
            runtime->raise_webview(over).has_value();
   }));
   // The box reaches beyond the strip; where the page is transparent the other page shows.
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (pixel(window, 150, 50) != "2b3138" && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_EQ(pixel(window, 150, 50), "2b3138");
+  EXPECT_TRUE(comes_to_show(window, 150, 50, "2b3138")) << pixel(window, 150, 50);
   EXPECT_EQ(pixel(window, 400, 300), "ffffff");
   EXPECT_EQ(pixel(window, 30, 300), "ffffff");
 
@@ -721,6 +758,85 @@ TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_take
   click(left + 400, top + 300);
   ASSERT_TRUE(host.wait_for("report", 3));
   EXPECT_EQ(host.seen("report")[2].text, "over clicked 400,300");
+}
+
+// A transparent page whose opaque box shrinks: the engine draws the change over its last drawing,
+// and only a web view drawn afresh shows what lies beneath where the box was.
+TEST_F(OverlapTest, redrawn_transparent_web_view_keeps_nothing_of_a_box_that_shrank) {
+  host.pages["/over.html"] = R"(<body style="margin: 0; background: transparent">
+      <div id="box" style="position: fixed; left: 10px; top: 20px; width: 250px; height: 100px;
+                           background: #2b3138"></div>
+      <script>report('over loaded');</script>)";
+  host.pages["/under.html"] = R"(<body style="background: #ffffff">
+      <script>report('under loaded');</script>)";
+  WindowId window = open_window({800, 600});
+  WebviewId over = add_transparent_webview(window, "/over.html", {800, 600});
+  add_webview(window, "app://localhost/under.html", true, {std::string(kReportScript)}, {0, 0},
+              {800, 600});
+  ASSERT_TRUE(host.wait_for("report", 2));
+  ASSERT_TRUE(on_loop([&] { return runtime->raise_webview(over).has_value(); }));
+  ASSERT_TRUE(comes_to_show(window, 150, 100, "2b3138"));
+
+  ASSERT_TRUE(on_loop([&] {
+    return runtime
+        ->eval_script(over,
+                      "document.getElementById('box').style.height = '30px';"
+                      "requestAnimationFrame(() => requestAnimationFrame(() => report('shrunk')));")
+        .has_value();
+  }));
+  ASSERT_TRUE(host.wait_for("report", 3));
+  ASSERT_TRUE(comes_to_show(window, 150, 30, "2b3138"));
+  ASSERT_TRUE(on_loop([&] { return runtime->redraw_webview(over).has_value(); }));
+
+  EXPECT_TRUE(comes_to_show(window, 150, 100, "ffffff")) << pixel(window, 150, 100);
+  EXPECT_TRUE(comes_to_show(window, 150, 30, "2b3138")) << pixel(window, 150, 30);
+  // As wide as before once the redraw is done.
+  auto width = [&] {
+    return on_loop([&] {
+      GtkAllocation allocation;
+      gtk_widget_get_allocation(GTK_WIDGET(view_of(*runtime, over)), &allocation);
+      return allocation.width;
+    });
+  };
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (width() != 800 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(width(), 800);
+}
+
+// The engine enlarges pages by the desktop's font resolution (large text); the runtime tells the
+// same factor and reports its change.
+TEST_F(RuntimeTest, text_scale_is_the_engines_page_zoom_and_its_change_is_reported) {
+  host.pages["/index.html"] = R"(<script>
+    report('width ' + innerWidth);
+    addEventListener('resize', () => report('width ' + innerWidth));
+  </script>)";
+  WindowId window = open_window();
+  add_webview(window, "app://localhost/index.html", true, {std::string(kReportScript)}, {0, 0},
+              {400, 300});
+  ASSERT_TRUE(host.wait_for("report"));
+  double before = on_loop([&] { return runtime->window_text_scale(window).value(); });
+  EXPECT_EQ(host.seen("report").back().text, "width " + std::to_string(std::lround(400 / before)));
+
+  // As the desktop's settings service sets it when the user chooses large text.
+  on_loop([] {
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 120 * 1024, nullptr);
+    return true;
+  });
+
+  auto reported_scale = [&] {
+    for (const Seen& event : host.seen("window-event")) {
+      if (event.text == "text-scale") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(eventually(reported_scale));
+  double after = on_loop([&] { return runtime->window_text_scale(window).value(); });
+  EXPECT_DOUBLE_EQ(after, before * 1.25);
+  std::string expected = "width " + std::to_string(std::lround(400 / after));
+  EXPECT_TRUE(eventually([&] { return host.seen("report").back().text == expected; }))
+      << host.seen("report").back().text << " instead of " << expected;
 }
 
 TEST_F(RuntimeTest, wide_child_webview_does_not_stop_the_window_from_shrinking) {

@@ -1,6 +1,7 @@
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
@@ -242,6 +243,17 @@ bool resize_client_area(const ApplicationHandle& app, std::string_view window_la
                gtk_window_resize(window->window, width, height + menu);
                return true;
              })
+      .value_or(false);
+}
+
+bool set_desktop_font_dpi(const ApplicationHandle& app, double dpi) {
+  return on_loop<bool>(app,
+                       [dpi](GtkRuntime&) {
+                         // GTK keeps the resolution in 1024ths of a dot per inch.
+                         g_object_set(gtk_settings_get_default(), "gtk-xft-dpi",
+                                      static_cast<int>(std::lround(dpi * 1024)), nullptr);
+                         return true;
+                       })
       .value_or(false);
 }
 

@@ -71,6 +71,10 @@ bool save_window_picture(const ApplicationHandle& app, std::string_view window_l
 // the window then gets its new allocation through the loop. False when the window is gone.
 bool resize_client_area(const ApplicationHandle& app, std::string_view window_label, int width,
                         int height);
+// Sets the desktop's font resolution in dots per inch, as the desktop's settings service does when
+// the user changes the text size (GNOME's large text: 96 × 1.25); GDK_DPI_SCALE multiplies it.
+// Every window of the process follows. False when the loop does not answer.
+bool set_desktop_font_dpi(const ApplicationHandle& app, double dpi);
 // Whether the window is the active toplevel with the keyboard focus.
 bool window_has_keyboard_focus(const ApplicationHandle& app, std::string_view window_label);
 // The startup id that the window carries for launchers and the window manager (its X property

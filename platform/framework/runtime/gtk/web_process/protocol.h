@@ -1,8 +1,8 @@
 #pragma once
 
 // What the GTK runtime and its web-process extension agree on: the extension's file, the messages
-// between a web view and its page, and the application's own addresses. Plain constants; no
-// engine types, so both sides and their tests include it.
+// between a web view and its page. Plain constants; no engine types, so both sides and their tests
+// include it. The application's own origin is the framework's (app_origin.h).
 
 #include <cstddef>
 #include <string_view>
@@ -11,9 +11,6 @@ namespace fw::gtk::web_process {
 
 // The extension's file name inside its folder (the engine loads every module of that folder).
 inline constexpr std::string_view kExtensionFile = "libfw-web-process.so";
-
-// Every address of the application's own pages starts so.
-inline constexpr std::string_view kLocalPrefix = "app://localhost/";
 
 // Routing a navigation when it is the top document's (see top_level_routes.h of the runtime):
 // the web view asks the page to hold the navigation to an address (one string; the page answers
