@@ -5,10 +5,9 @@
 
 #include "platform/base/text.h"
 #include "platform/base/thread.h"
-#include "platform/framework/dialog.h"
 #include "platform/framework/paths.h"
-#include "platform/framework/window.h"
 #include "shell/src/lib/app/app_state.h"
+#include "shell/src/lib/app/warning.h"
 #include "shell/src/lib/pages/download_path.h"
 #include "shell/src/lib/pages/viewer_window.h"
 
@@ -58,12 +57,7 @@ void end_download(const fw::ApplicationHandle& app, const fw::DownloadEvent& eve
   const std::string what = event.destination.empty()
                                ? event.url
                                : base::to_valid_utf8(event.destination.filename().string());
-  fw::MessageDialog dialog =
-      fw::new_message_box(fw::dialog_state(app), "Der Download ging nicht: " + what);
-  fw::set_dialog_title(dialog, "Brindlemoor");
-  dialog.kind = fw::MessageKind::Warning;
-  if (const auto main = fw::window_by_label(app, "main")) fw::set_dialog_parent(dialog, *main);
-  fw::show_message_dialog(fw::dialog_state(app), std::move(dialog), [](bool) {});
+  show_warning(app, "Der Download ging nicht: " + what);
 }
 
 }  // namespace
