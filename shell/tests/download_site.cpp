@@ -16,13 +16,12 @@ constexpr const char* kPage = R"(<!doctype html>
   .knopf { display: block; margin: 20px; width: 300px; height: 60px; }
 </style></head>
 <body>
-<button id="beide" class="knopf" type="button">Beide Anhänge</button>
-<a id="ansicht" class="knopf" href="/?ansicht" target="_blank">Ansicht</a>
+<button id="alle" class="knopf" type="button">Alle Anhänge</button>
 <a id="abgebrochen" class="knopf" href="/abgebrochen">Vertrag (abgebrochen)</a>
 <a id="haengt" class="knopf" href="/haengt">Vertrag (hängt)</a>
 <a id="klein" class="knopf" href="/klein">Klein</a>
 <script>
-  document.getElementById('beide').addEventListener('click', () => {
+  document.getElementById('alle').addEventListener('click', () => {
     for (let teil = 0; teil < TEILE; teil += 1) {
       const frame = document.createElement('iframe');
       frame.hidden = true;

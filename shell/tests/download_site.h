@@ -1,13 +1,12 @@
 #pragma once
 
 // A site on 127.0.0.1 from which an instance downloads, served by a SiteServer (site_server.h)
-// that answers several requests at once. Its page "Ablage" holds five controls, each big enough to
+// that answers several requests at once. Its page "Ablage" holds four controls, each big enough to
 // click:
 //
-//   #beide        "Beide Anhänge": kPartsPerClick hidden frames, each a download of "anhang.txt";
-//                 the server answers them together once all have asked (the n-th part answered
-//                 holds "Teil n\n", from 0)
-//   #ansicht      a link that opens the same page in a new tab: a viewer window
+//   #alle         "Alle Anhänge": kPartsPerClick hidden frames, each a download of "anhang.txt", as
+//                 web mail saves all attachments of a message; the server answers them together
+//                 once all have asked (the n-th part answered holds "Teil n\n", from 0)
 //   #abgebrochen  a download of "vertrag.pdf" whose server sends 64 KiB of 1 MiB and closes
 //   #haengt       a download of "vertrag.pdf" whose server sends 64 KiB of 1 MiB and then waits
 //                 until the client drops the connection
@@ -20,9 +19,8 @@
 namespace brindlemoor::testing {
 
 inline constexpr std::size_t kSentBeforeTheCut = 64 * 1024;
-// A page may start two downloads on one click: one on the click, and the one that a page may start
-// by itself now and then (the framework refuses more).
-inline constexpr int kPartsPerClick = 2;
+// The attachments that one click saves.
+inline constexpr int kPartsPerClick = 4;
 
 // Started on first use, serving for the rest of the process.
 const SiteServer& download_site();

@@ -12,8 +12,6 @@
 #include "platform/framework/paths.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
-#include "platform/framework/window.h"
-#include "shell/src/lib/app/app_state.h"
 #include "shell/tests/download_site.h"
 #include "shell/tests/engine_processes.h"
 #include "shell/tests/program_under_test.h"
@@ -61,19 +59,14 @@ std::string loaded_ablage() {
   return label;
 }
 
-// A page may start only kPartsPerClick downloads on one click, so each round is a click in a
-// viewer window of its own (a page of its own); ten rounds in a row, each of which lost a file
-// now and then while a name was handed out twice.
+// One click saves all attachments of one name, which the server answers at the same moment; ten
+// clicks in a row, each of which lost a file now and then while a name was handed out twice.
 TEST_F(DownloadInstance, downloads_of_one_name_answered_at_once_land_under_names_of_their_own) {
   const std::string ablage = loaded_ablage();
   std::set<std::string> names;
   std::multiset<std::string> texts;
   for (int round = 0; round < 10; ++round) {
-    const std::string viewer =
-        "viewer-" + std::to_string(app_state(program()).viewer_counter.load());
-    ASSERT_TRUE(click_element(ablage, "#ansicht")) << "round " << round;
-    ASSERT_TRUE(eventually([&] { return page_loaded(viewer, "Ablage"); })) << "round " << round;
-    ASSERT_TRUE(click_element(viewer, "#beide")) << "round " << round;
+    ASSERT_TRUE(click_element(ablage, "#alle")) << "round " << round;
     for (int part = 0; part < kPartsPerClick; ++part) {
       const std::size_t n = names.size();
       names.insert(n == 0 ? "anhang.txt" : "anhang (" + std::to_string(n) + ").txt");
@@ -91,9 +84,6 @@ TEST_F(DownloadInstance, downloads_of_one_name_answered_at_once_land_under_names
       return ::testing::AssertionFailure()
              << "round " << round << ": Downloads holds" << listing(content);
     }));
-    // The viewer window goes by itself after its downloads and uncovers the main window.
-    ASSERT_TRUE(eventually([&] { return !fw::window_by_label(program(), viewer); }))
-        << "round " << round;
   }
   EXPECT_EQ(messages_shown(), 0u);
 }

@@ -130,12 +130,12 @@ DownloadDecision AppCore::on_download_requested(WebviewId webview, std::string_v
   // 2. An address that does not parse is refused without asking.
   auto target = parse_address(address);
   if (!target) return DownloadDecision{false, std::move(proposed_destination)};
-  // 3. A page downloads on the user's action (which it spends), or alone once in a while.
+  // 3. A page downloads on the user's action (one click may save several files), or alone once
+  //    in a while.
   std::shared_ptr<DownloadHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
-    const auto now = UserActions::Clock::now();
-    if (!record->user_actions.take(now) && !record->user_actions.take_unprompted_download(now)) {
+    if (!record->user_actions.take_download(UserActions::Clock::now())) {
       return DownloadDecision{false, std::move(proposed_destination)};
     }
     handler = record->download_handler;
