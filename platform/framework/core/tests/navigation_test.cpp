@@ -257,7 +257,7 @@ TEST_F(NavigationTest, each_action_of_the_user_starts_one_thing_and_no_action_st
   }
 }
 
-TEST_F(NavigationTest, page_alone_downloads_once_in_a_while_and_the_users_action_adds_one) {
+TEST_F(NavigationTest, page_alone_downloads_once_in_a_while_and_the_users_action_adds_a_burst) {
   make_instance();
   auto download = [&](const char* name) {
     std::size_t asked = downloads.size();
@@ -272,7 +272,9 @@ TEST_F(NavigationTest, page_alone_downloads_once_in_a_while_and_the_users_action
   EXPECT_FALSE(download("second.pdf"));
   EXPECT_FALSE(download("third.pdf"));
   runtime->user_acts("inst-a");
-  EXPECT_TRUE(download("clicked.pdf"));
+  // One click may start a page's "save all": a burst, not an unbounded stream.
+  for (int n = 0; n < kDownloadsPerAction; ++n)
+    EXPECT_TRUE(download(("clicked-" + std::to_string(n) + ".pdf").c_str())) << n;
   EXPECT_FALSE(download("after.pdf"));
 }
 
