@@ -1,7 +1,7 @@
 #pragma once
 
-// The engine's web processes as the system sees them: those below a process, what runs each, how
-// much memory a process holds, and which of this process's files their mounts show. Read from
+// The engine's helper processes as the system sees them: those below a process, what runs each,
+// how much memory a process holds, and which of this process's files their mounts show. Read from
 // /proc; any thread.
 
 #include <chrono>
@@ -22,6 +22,8 @@ struct WebProcess {
 
 // The engine's web processes among the descendants of `ancestor`.
 std::vector<WebProcess> web_processes_below(pid_t ancestor);
+// The engine's network processes among the descendants of `ancestor` (one while pages load).
+std::vector<pid_t> network_processes_below(pid_t ancestor);
 
 // How soon the web process of a page whose view the program closes (or of any page, when the
 // program ends) has ended, even one whose page spins: on a busy machine too, and far below the ten
