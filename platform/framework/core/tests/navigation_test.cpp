@@ -257,7 +257,7 @@ TEST_F(NavigationTest, each_action_of_the_user_starts_one_thing_and_no_action_st
   }
 }
 
-TEST_F(NavigationTest, page_alone_downloads_once_in_a_while_and_the_users_action_adds_one) {
+TEST_F(NavigationTest, page_alone_downloads_once_in_a_while_and_the_users_action_adds_its_own) {
   make_instance();
   auto download = [&](const char* name) {
     std::size_t asked = downloads.size();
@@ -273,7 +273,8 @@ TEST_F(NavigationTest, page_alone_downloads_once_in_a_while_and_the_users_action
   EXPECT_FALSE(download("third.pdf"));
   runtime->user_acts("inst-a");
   EXPECT_TRUE(download("clicked.pdf"));
-  EXPECT_FALSE(download("after.pdf"));
+  // On the same click, as a page's "save all" starts one download per file.
+  EXPECT_TRUE(download("also-clicked.pdf"));
 }
 
 }  // namespace
