@@ -19,6 +19,10 @@ namespace base {
 // The text without White_Space characters at either end.
 [[nodiscard]] std::string_view trim(std::string_view text);
 
+// The text without the one UTF-8 byte-order mark (U+FEFF) at its very start, where an editor may
+// have saved one; a mark anywhere else is kept.
+[[nodiscard]] std::string_view without_byte_order_mark(std::string_view text);
+
 // The first `count` characters (Unicode scalar values) of the text, or all of it when it holds
 // fewer. A valid multi-byte sequence is never cut.
 [[nodiscard]] std::string_view take_chars(std::string_view text, std::size_t count);

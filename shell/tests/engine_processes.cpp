@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -128,6 +129,16 @@ std::optional<pid_t> busy_during(const std::vector<WebProcess>& processes,
   return busiest;
 }
 
+std::optional<pid_t> spinning_web_process_below(pid_t ancestor, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    auto spinning = busy_during(web_processes_below(ancestor), [] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    if (spinning || std::chrono::steady_clock::now() > deadline) return spinning;
+  }
+}
+
 std::vector<pid_t> processes_with_environment_entry(const std::string& entry) {
   std::vector<pid_t> found;
   for (const auto& [pid, parent] : fw::gtk::testing::process_parents()) {
@@ -157,6 +168,17 @@ std::vector<pid_t> network_processes_below(pid_t ancestor) {
     found.push_back(pid);
   }
   return found;
+}
+
+bool has_ended(pid_t pid) {
+  const std::optional<std::string> stat =
+      fw::gtk::testing::read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  // The state follows the name, which may hold blanks and parentheses itself.
+  const std::size_t end_of_name = stat->rfind(')');
+  if (end_of_name == std::string::npos || end_of_name + 2 >= stat->size()) return true;
+  const char state = (*stat)[end_of_name + 2];
+  return state == 'Z' || state == 'X';
 }
 
 std::optional<long> resident_kib(pid_t pid) {

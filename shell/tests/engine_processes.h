@@ -4,6 +4,7 @@
 // how much memory a process holds, and which of this process's files their mounts show. Read from
 // /proc; any thread.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,6 +25,14 @@ std::vector<WebProcess> web_processes_below(pid_t ancestor);
 // The engine's network processes among the descendants of `ancestor` (one while pages load).
 std::vector<pid_t> network_processes_below(pid_t ancestor);
 
+// How soon the web process of a page whose view the program closes (or of any page, when the
+// program ends) has ended, even one whose page spins: on a busy machine too, and far below the ten
+// seconds that such a process outlived its view when the engine alone ended it.
+inline constexpr std::chrono::seconds kEndsAtOnce{5};
+
+// Whether the process has ended: it is gone, or a zombie that waits for its parent.
+bool has_ended(pid_t pid);
+
 // The memory the process holds (its resident set), in KiB; nothing once it has ended.
 std::optional<long> resident_kib(pid_t pid);
 
@@ -36,6 +45,10 @@ std::vector<pid_t> processes_with_environment_entry(const std::string& entry);
 // a tenth of a second and more than twice as much as any other; nothing otherwise.
 std::optional<pid_t> busy_during(const std::vector<WebProcess>& processes,
                                  const std::function<void()>& work);
+
+// The web process below `ancestor` that alone works while the test sleeps, asked again until one
+// does or `timeout` has passed: the one whose page spins in an endless loop.
+std::optional<pid_t> spinning_web_process_below(pid_t ancestor, std::chrono::milliseconds timeout);
 
 // The mount of process `pid` (a line of its /proc/PID/mountinfo) that shows `path` of this
 // process, or a folder above it, to that process: one of the same file system whose root is that

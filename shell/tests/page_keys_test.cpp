@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 
 #include <unistd.h>
 
@@ -22,24 +21,14 @@ namespace brindlemoor::testing {
 namespace {
 
 TEST_F(FirstStart, ctrl_q_ends_the_program_while_its_page_hangs_or_right_after_it_died) {
-  const std::filesystem::path store_folder = std::filesystem::temp_directory_path() / "spin-store";
-  std::filesystem::create_directories(store_folder);
-  std::ofstream(store_folder / "instances.json")
-      << canonical_store({{kEinsId, "Spin", site_spin().address()}}, kEinsId);
+  const std::filesystem::path store_folder = spinning_page_store("spin-store");
 
   for (const bool kill_the_page : {false, true}) {
     SCOPED_TRACE(kill_the_page ? "the page's process killed" : "the page spinning");
     ProgramProcess program({.environment = {{"BRINDLEMOOR_CONFIG_DIR", store_folder.string()}}});
     // The page spins: its web process alone works.
-    std::optional<pid_t> spinning;
-    ASSERT_TRUE(eventually(
-        [&] {
-          spinning = busy_during(web_processes_below(program.pid()),
-                                 [] { std::this_thread::sleep_for(300ms); });
-          return spinning.has_value();
-        },
-        60s))
-        << program.standard_error();
+    const std::optional<pid_t> spinning = spinning_web_process_below(program.pid(), 60s);
+    ASSERT_TRUE(spinning) << program.standard_error();
 
     // The user clicks into the page (it takes the keyboard focus, though it cannot answer).
     std::optional<fw::gtk::testing::ScreenBox> window;
@@ -54,6 +43,8 @@ TEST_F(FirstStart, ctrl_q_ends_the_program_while_its_page_hangs_or_right_after_i
 
     fw::gtk::testing::type_ctrl_key('q');
     EXPECT_EQ(program.exit_code_within(20s), 0) << program.standard_error();
+    // The spinning page's process ends with the program, not seconds after it.
+    EXPECT_TRUE(eventually([&] { return has_ended(*spinning); }, kEndsAtOnce));
   }
 }
 

@@ -86,17 +86,7 @@ TEST_F(StoredInstances, every_view_whose_web_process_is_killed_loads_its_page_ag
   EXPECT_TRUE(comes_true([&] { return shows_background(eins, site_eins()); }));
 
   // A viewer window, opened from the page by a link for a new tab.
-  ASSERT_EQ(in_page(eins, R"(
-    const link = document.createElement('a');
-    link.id = 'neu';
-    link.href = '/?viewer=1';
-    link.target = '_blank';
-    link.textContent = 'Neuer Tab';
-    link.style.cssText = 'display: block; font-size: 40px; margin: 20px;';
-    document.body.append(link);
-    return true;)"),
-            true);
-  ASSERT_TRUE(click_element(eins, "#neu"));
+  ASSERT_TRUE(open_viewer_window(eins));
   ASSERT_TRUE(eventually([] { return page_loaded("viewer-0", "Eins"); }));
   ASSERT_TRUE(kill_web_process_of("viewer-0"));
   EXPECT_TRUE(comes_true([] { return loaded_again("viewer-0", "Eins"); }));

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "platform/framework/runtime/gtk/tests/one_test_per_process.h"
 #include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/session_bus.h"
+#include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "shell/config/app_context.h"
 #include "shell/src/lib/app/run.h"
 
@@ -46,10 +46,7 @@ void point_program_into(const std::filesystem::path& folder) {
 // program with their result.
 void start_tests(const fw::ApplicationHandle& app) {
   started().app = app;
-  std::thread([app] {
-    int failed = RUN_ALL_TESTS();
-    fw::exit_app(app, failed == 0 ? 0 : 1);
-  }).detach();
+  fw::gtk::testing::start_tests_beside_loop(app);
 }
 
 int run_one_test(int, char**) {

@@ -75,6 +75,13 @@ std::string long_list_store() {
   return canonical_store(instances, kEinsId);
 }
 
+std::filesystem::path spinning_page_store(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+  write_file(folder / "instances.json",
+             canonical_store({{kEinsId, "Spin", site_spin().address()}}, kEinsId));
+  return folder;
+}
+
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir) {
   if (suite == "StoredInstances" || suite == "StoredInstancesOnSessionBus" ||
       suite == "LargeText") {

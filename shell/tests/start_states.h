@@ -75,6 +75,10 @@ std::string address_file();
 // Eins followed by instances "Nr 2" to "Nr 15" (https://nr-2.example/ and so on), Eins active.
 std::string long_list_store();
 
+// A store folder of its own below the temporary folder, named `name`, whose one instance is the
+// site Spin, active: for a program that the test starts as a user would (program_process.h).
+std::filesystem::path spinning_page_store(const std::string& name);
+
 // Writes the suite's situation into the store folder (see run_program_tests), and into the
 // environment where the situation is the desktop's.
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir);

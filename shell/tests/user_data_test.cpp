@@ -115,13 +115,6 @@ struct UserFolders {
   std::filesystem::path cache() const { return cache_home / std::string(kIdentifier); }
 };
 
-bool process_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pid_field, name, state;
-  if (!(stat >> pid_field >> name >> state)) return true;
-  return state == "Z";
-}
-
 // Ends the program as `how` says and waits until it and the engine's network process have ended.
 enum class Ending { CtrlQ, Sigterm };
 void end_program(ProgramProcess& program, Ending how) {
@@ -136,7 +129,7 @@ void end_program(ProgramProcess& program, Ending how) {
   }
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   for (pid_t pid : network) {
-    while (!process_ended(pid) && std::chrono::steady_clock::now() < deadline) {
+    while (!has_ended(pid) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
     }
   }

@@ -116,6 +116,20 @@ nlohmann::json box_in_rail(std::string_view selector) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult open_viewer_window(std::string_view webview_label) {
+  nlohmann::json added = in_page(webview_label, R"(
+    const link = document.createElement('a');
+    link.id = 'neu';
+    link.href = '/?viewer=1';
+    link.target = '_blank';
+    link.textContent = 'Neuer Tab';
+    link.style.cssText = 'display: block; font-size: 40px; margin: 20px;';
+    document.body.append(link);
+    return true;)");
+  if (added != true) return ::testing::AssertionFailure() << "no link: " << added.dump();
+  return click_element(webview_label, "#neu");
+}
+
 ::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item) {
   auto top = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu});
   if (!top) return ::testing::AssertionFailure() << "no menu " << menu;

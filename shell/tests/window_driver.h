@@ -79,6 +79,11 @@ nlohmann::json box_in_rail(std::string_view selector);
 ::testing::AssertionResult click_element(std::string_view webview_label, std::string_view selector,
                                          Button button = Button::Left);
 
+// Opens a viewer window from the instance page of the web view as a user would: a click on a link
+// for a new tab to "/?viewer=1" of the page's own site (added to the page). The window is
+// "viewer-N" for the N-th one the program made (from 0).
+::testing::AssertionResult open_viewer_window(std::string_view webview_label);
+
 // Clicks the menu bar's item, then the item of its submenu, as a user would.
 ::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item);
 

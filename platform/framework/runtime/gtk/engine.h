@@ -36,6 +36,13 @@ void connect_webview_signals(NativeWebview& webview);
 // (page_process.cpp).
 void watch_page_process(NativeWebview& webview);
 
+// Ends the process of the web view's page now, as the web view goes (its window closes, the
+// program closes it, or the program ends). The engine alone ends the process of a page that
+// spins in an endless loop only some ten seconds after its web view has gone, while it works on.
+// The web view's handlers are disconnected first: an end the program asks for is reported to no
+// one.
+void end_page_process(NativeWebview& webview);
+
 // The page asks to print (the web view's "print"; `webview` is its NativeWebview): the print
 // dialog shows when the user acted in the web view and no other print dialog shows, else the
 // request is refused. The dialog leaves the program's windows to the user (print_dialog.cpp).

@@ -6,6 +6,7 @@
 
 #include "platform/base/panic.h"
 #include "platform/framework/runtime/gtk/display_loss.h"
+#include "platform/framework/runtime/gtk/end_signals.h"
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
@@ -116,6 +117,8 @@ int GtkRuntime::run(RuntimeHost& host) {
     return 0;
   }
   host_ = &host;
+  // A signal to end ends the program as its quit does, and then by that signal (end_signals.h).
+  EndSignals end_signals([this] { request_exit(0); });
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer self) -> gboolean {
@@ -124,12 +127,19 @@ int GtkRuntime::run(RuntimeHost& host) {
       },
       this, nullptr);
   if (!exit_before_start) g_main_loop_run(loop_);
+  // The windows stay until the process ends; their pages' processes end now.
+  end_page_processes();
   if (claim_) claim_->release();
   end_loop();
   host_ = nullptr;
   if (failure_) std::rethrow_exception(failure_);
+  end_signals.end_by_received_signal();
   std::lock_guard lock(loop_mutex_);
   return exit_code_.value_or(0);
+}
+
+void GtkRuntime::end_page_processes() {
+  for (auto& [id, webview] : webviews_) end_page_process(*webview);
 }
 
 void GtkRuntime::end_loop() {

@@ -13,6 +13,10 @@
 // copy that holds the claim gives it back as soon as its loop has ended. Without a session bus
 // every copy runs on its own.
 //
+// A page's web process ends as soon as its web view goes (closed, or in a window that closes) and,
+// for every page, when the loop ends, even while the page does not answer. SIGTERM, SIGINT and
+// SIGHUP end the loop as request_exit(0) does; `run` then ends the process by that same signal.
+//
 // A new window appears once the caller's current message is done (before any other task of the
 // loop), so that the web views made for it in the same message start their engine processes first.
 //

@@ -181,6 +181,8 @@ class GtkRuntime final : public Runtime {
   void keep_failure(std::exception_ptr failure);
   static gboolean run_posted_tasks(gpointer self);
   void end_loop();
+  // Ends the processes of every web view's page (end_page_process), once the loop has ended.
+  void end_page_processes();
   // A later start of the program handed over to this one: its first open window comes forward,
   // with that start's launch tokens.
   void bring_first_window_forward(const LaunchTokens& tokens);

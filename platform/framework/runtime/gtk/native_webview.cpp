@@ -153,7 +153,7 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id,
 
 void GtkRuntime::forget_webview(NativeWebview& webview) {
   WebviewId id = webview.id;
-  g_signal_handlers_disconnect_by_data(webview.view, &webview);
+  end_page_process(webview);
   webviews_.erase(id);  // `webview` is gone from here on
   call_host_void([&](RuntimeHost& host) { host.on_webview_destroyed(id); });
 }
@@ -251,7 +251,7 @@ Result<void> GtkRuntime::close_webview(WebviewId id) {
   NativeWebview* webview = find_webview(id);
   if (webview == nullptr) return base::unexpected(webview_not_found());
   WebKitWebView* view = webview->view;
-  g_signal_handlers_disconnect_by_data(view, webview);
+  end_page_process(*webview);
   webviews_.erase(id);
   gtk_widget_destroy(GTK_WIDGET(view));
   // Reported after the caller's current message, not from inside its call.

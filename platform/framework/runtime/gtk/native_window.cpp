@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/menu_bar.h"
 #include "platform/framework/runtime/gtk/window_keys.h"
@@ -258,8 +259,7 @@ void GtkRuntime::forget_window(NativeWindow& window) {
     if (webview->window == window.id) held.push_back(id);
   }
   for (WebviewId id : held) {
-    NativeWebview* webview = find_webview(id);
-    g_signal_handlers_disconnect_by_data(webview->view, webview);
+    end_page_process(*find_webview(id));
     webviews_.erase(id);
     call_host_void([&](RuntimeHost& host) { host.on_webview_destroyed(id); });
   }

@@ -1,5 +1,6 @@
 // A page's process as the runtime sees it: the end of a web view's web process reported to the
-// host, and the engine's own reload and back, and the notice shown in place of a page.
+// host, its end when the web view goes, the engine's own reload and back, and the notice shown in
+// place of a page.
 
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/page_notice.h"
@@ -42,6 +43,11 @@ void watch_page_process(NativeWebview& webview) {
   g_signal_connect(webview.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    &webview);
   g_signal_connect(webview.view, "load-changed", G_CALLBACK(on_load_committed), &webview);
+}
+
+void end_page_process(NativeWebview& webview) {
+  g_signal_handlers_disconnect_by_data(webview.view, &webview);
+  webkit_web_view_terminate_web_process(webview.view);
 }
 
 Result<void> GtkRuntime::reload_webview(WebviewId id) {

@@ -101,7 +101,9 @@ Store load_store_in(const std::optional<std::filesystem::path>& dir, FileSystem&
   if (!address) return store;
 
   // 6.-7. The whole text goes to the address rules, which trim it; save only what they took.
-  if (add_instance_to_store(store, "", *address)) {
+  //    NOTE: without the byte-order mark that an editor may have put at its start, as the store
+  //    file is read: the rules would refuse the address that follows it.
+  if (add_instance_to_store(store, "", base::without_byte_order_mark(*address))) {
     (void)save_store_with(files, *dir, store);
   }
   return store;

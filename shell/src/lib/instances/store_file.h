@@ -34,7 +34,8 @@ inline constexpr int kMaxKeptCopies = 1000;
 // The load logic over a known folder (nothing: no folder could be found, so no file is touched).
 // First removes the temporary files of saves cut short. Reads "instances.json" and repairs
 // `active`; when that file is missing, unreadable, not UTF-8 or refused, starts from the empty
-// Store and takes over "address.txt" through the address rules, saving only when that succeeded.
+// Store and takes over "address.txt" (without a byte-order mark at its start) through the address
+// rules, saving only when that succeeded.
 [[nodiscard]] Store load_store_in(const std::optional<std::filesystem::path>& dir,
                                   FileSystem& files);
 

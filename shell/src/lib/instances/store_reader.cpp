@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/base/text.h"
 #include "shell/src/lib/instances/json_events.h"
 
 namespace brindlemoor {
@@ -343,8 +344,7 @@ bool parse(std::string_view text, Adapter<Reader>& adapter) {
 base::Result<Store, std::string> read_store_text(std::string_view text) {
   // NOTE: an editor may save the file with a byte-order mark, which RFC 8259 (section 8.1) lets a
   // reader ignore; refusing it would cost the user the whole list.
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  text = base::without_byte_order_mark(text);
   Adapter<StoreReader> adapter;
   if (!parse(text, adapter)) return base::unexpected(std::move(adapter.reason));
   return adapter.reader.take();

@@ -88,7 +88,10 @@ bool click_in_window(std::string_view title, int x, int y, ClickModifier modifie
   int screen_y = 0;
   Window child = 0;
   XTranslateCoordinates(display, window, root, x, y, &screen_x, &screen_y, &child);
-  // A window that goes away (a closed viewer, say) may still cover the point for a moment.
+  // A window that goes away (a closed viewer, say) may still cover the point for a moment, and so
+  // may the tooltip of what the pointer rested on before, until the pointer leaves it.
+  XTestFakeMotionEvent(display, -1, screen_x, screen_y, CurrentTime);
+  XSync(display, False);
   Window top_level = top_level_of(display, window);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (topmost_at(display, root, screen_x, screen_y) != top_level) {
@@ -99,7 +102,6 @@ bool click_in_window(std::string_view title, int x, int y, ClickModifier modifie
   if (modifier == ClickModifier::Ctrl) held = XKeysymToKeycode(display, XK_Control_L);
   if (modifier == ClickModifier::Shift) held = XKeysymToKeycode(display, XK_Shift_L);
   auto number = static_cast<unsigned int>(button);
-  XTestFakeMotionEvent(display, -1, screen_x, screen_y, CurrentTime);
   if (held != 0) XTestFakeKeyEvent(display, held, True, CurrentTime);
   XTestFakeButtonEvent(display, number, True, CurrentTime);
   XTestFakeButtonEvent(display, number, False, CurrentTime);

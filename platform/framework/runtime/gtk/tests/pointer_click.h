@@ -13,8 +13,9 @@ namespace fw::gtk::testing {
 enum class ClickModifier { None, Ctrl, Shift };
 
 // Clicks at (x, y) of the client area of the mapped top-level window titled `title` (the first
-// one found), with the modifier key held when asked, once no other window covers that point.
-// False when no such window is mapped, or when another one still covers the point after 5 s.
+// one found), with the modifier key held when asked, once no other window covers that point (the
+// pointer is there first, so that a tooltip of what it rested on goes). False when no such window
+// is mapped, or when another one still covers the point after 5 s.
 bool click_in_window(std::string_view title, int x, int y,
                      ClickModifier modifier = ClickModifier::None, Button button = Button::Left);
 

@@ -12,23 +12,10 @@ namespace {
 
 // The process id recorded on the window; nothing without one.
 std::optional<pid_t> process_of(Display* display, Window window) {
-  static const Atom kPid = XInternAtom(display, "_NET_WM_PID", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, kPid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &left, &data) != Success ||
-      data == nullptr) {
-    return std::nullopt;
-  }
-  std::optional<pid_t> pid;
-  if (type == XA_CARDINAL && format == 32 && count == 1) {
-    pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-  }
-  XFree(data);
-  return pid;
+  std::vector<unsigned long> pid =
+      window_property_values(display, window, "_NET_WM_PID", XA_CARDINAL);
+  if (pid.size() != 1) return std::nullopt;
+  return static_cast<pid_t>(pid.front());
 }
 
 }  // namespace

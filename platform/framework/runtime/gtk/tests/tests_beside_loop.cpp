@@ -10,13 +10,22 @@
 
 namespace fw::gtk::testing {
 
+void start_tests_beside_loop(const ApplicationHandle& app) {
+  std::thread([app] {
+    int result = 1;
+    std::thread tests([&result] { result = RUN_ALL_TESTS() == 0 ? 0 : 1; });
+    tests.join();
+    exit_app(app, result);
+  }).detach();
+}
+
 int run_tests_beside_loop(AppBuilder builder, Context context, SetupHook setup,
                           std::filesystem::path folder) {
   enter_scratch_folder(folder);
   set_setup_hook(builder, [setup = std::move(setup)](ApplicationHandle& app) -> Result<void> {
     auto made = setup(app);
     if (!made) return made;
-    std::thread([app] { exit_app(app, RUN_ALL_TESTS()); }).detach();
+    start_tests_beside_loop(app);
     return {};
   });
   auto app = build_app(std::move(builder), std::move(context));

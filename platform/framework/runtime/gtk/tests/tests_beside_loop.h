@@ -10,6 +10,12 @@
 
 namespace fw::gtk::testing {
 
+// Starts the tests that the command line selects on a thread of their own and returns; when they
+// end, the application exits with their result (0 when all passed, else 1). That thread has ended,
+// its thread-local storage freed (GoogleTest keeps a thread's traces there), before the exit is
+// asked for, so that the leak check at the program's end never races with the end of that thread.
+void start_tests_beside_loop(const ApplicationHandle& app);
+
 // Builds the application and runs it on the calling (main) thread. The setup hook runs `setup`;
 // when that succeeds, the tests that the command line selects start on a thread of their own, and
 // when they end the application exits with their result. Call after ::testing::InitGoogleTest.

@@ -94,10 +94,15 @@ TEST(StoreFile, take_over_of_address_txt_table) {
        "example.org", "example.org", "https://example.org/"},
       {"store_file_not_utf8", "{\"instances\":[[\"a\",\"K\xF6ln\",\"https://k.example/\"]]}",
        "example.org", "example.org", "https://example.org/"},
-      {"byte_order_mark_reaches_the_rules_before_a_host", std::nullopt,
+      {"byte_order_mark_before_a_host", std::nullopt,
        "\xEF\xBB\xBF"
        "example.org",
        "example.org", "https://example.org/"},
+      {"byte_order_mark_before_the_scheme", std::nullopt, "\xEF\xBB\xBFhttps://example.org\n",
+       "example.org", "https://example.org/"},
+      {"byte_order_mark_before_white_space", R"({"instances":[],"active":null})",
+       "\xEF\xBB\xBF  https://www.example.org/start\r\n", "example.org",
+       "https://www.example.org/start"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -134,8 +139,9 @@ TEST(StoreFile, failed_take_over_gives_the_empty_store_and_saves_nothing_table) 
       {"refused_store_file_without_address_txt", "[]", std::nullopt},
       {"address_refused_by_the_rules", std::nullopt, "http://example.org"},
       {"address_empty", std::nullopt, "\n"},
-      {"byte_order_mark_before_scheme_is_unreadable", std::nullopt,
-       "\xEF\xBB\xBFhttps://example.org"},
+      {"second_byte_order_mark_before_the_scheme", std::nullopt,
+       "\xEF\xBB\xBF\xEF\xBB\xBFhttps://example.org"},
+      {"byte_order_mark_after_white_space", std::nullopt, " \xEF\xBB\xBFhttps://example.org"},
       {"address_not_utf8", std::nullopt, "example.org/\xFF"},
       {"refused_store_file_and_refused_address", "null", "ftp://example.org"},
   };

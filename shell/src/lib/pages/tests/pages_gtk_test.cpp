@@ -124,7 +124,8 @@ constexpr const char* kFramePage = R"(<!doctype html><title>frame</title>
 <a id="inner" style="position: fixed; left: 0; top: 10px; width: 300px; height: 40px;
    display: block" href="/viewer.html?from=frame" target="_blank">inner</a>
 <script>
-  const log = (text) => fetch('/log?' + encodeURIComponent(text));
+  // Kept alive: a click on its link sends the log as the frame goes to the link's address.
+  const log = (text) => fetch('/log?' + encodeURIComponent(text), {keepalive: true});
   document.addEventListener('click', (e) => log('frame clicked prevented ' + e.defaultPrevented));
   window.addEventListener('load', () => log('frame loaded ' + location.search));
 </script>)";
