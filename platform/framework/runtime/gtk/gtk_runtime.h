@@ -13,11 +13,13 @@
 // copy that holds the claim gives it back as soon as its loop has ended. Without a session bus
 // every copy runs on its own.
 //
-// A new window appears once the caller's current message is done (before any other task of the
-// loop), so that the web views made for it in the same message start their engine processes first.
+// A new window is shown at once; the web views made for it start loading once its first frame has
+// been drawn, so that a start shows the window before the engine's work (first_frame.cpp).
 //
 // The engine composites on the GPU where the machine has a render node that the user may open
 // (compositing.h); elsewhere, and when WEBKIT_DISABLE_COMPOSITING_MODE says so, it never does.
+// Where the runtime chose "never", it sets that variable for the engine's processes, and takes it
+// out again for the programs that open_uri starts.
 
 #include <functional>
 #include <memory>

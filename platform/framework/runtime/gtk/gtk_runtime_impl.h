@@ -38,10 +38,11 @@ struct NativeWindow {
   std::optional<std::pair<int, int>> last_position;
   bool closing = false;
   guint relayout_source = 0;  // pending after_client_allocation
-  guint show_source = 0;      // pending first show (show_window_now)
-  bool shown = false;
-  LogicalSize inner_size;    // asked for at creation
-  WebviewId last_shown = 0;  // the web view made visible last, first in line for the focus
+  WebviewId last_shown = 0;   // the web view made visible last, first in line for the focus
+  // Until the first frame is drawn, the window's web views wait to load (see first_frame.cpp).
+  bool first_frame_drawn = false;
+  GdkFrameClock* frame_clock = nullptr;  // held while the first frame is awaited
+  guint first_frame_source = 0;          // the start of the waiting loads, or their time-out
 };
 
 // A navigation that the host routes when it is the top document's, let go and waiting for the
@@ -61,7 +62,8 @@ struct NativeWebview {
   bool native_drop_handler = true;
   LogicalPosition position;
   LogicalSize size;
-  std::deque<PendingRoute> routes;  // oldest first
+  std::deque<PendingRoute> routes;          // oldest first
+  std::optional<std::string> waiting_load;  // the address to load once its window has been drawn
 };
 
 class GtkRuntime final : public Runtime {
@@ -151,8 +153,14 @@ class GtkRuntime final : public Runtime {
   // Gives the keyboard focus to a visible web view of the window (the one shown last, else the
   // first made) when the window has no focus widget.
   void refocus_window(WindowId id);
-  // Shows a window whose first show is still pending; nothing for one already shown.
-  void show_window_now(NativeWindow& window);
+  // Waits for the window's first frame (just shown) before its web views start loading.
+  void await_first_frame(NativeWindow& window);
+  // Loads the address now, or once the web view's window has been drawn.
+  void load_when_drawn(NativeWebview& webview, std::string address);
+  // The window's first frame is drawn (or not in time): its web views start loading, those of
+  // remote pages first.
+  void start_waiting_loads(NativeWindow& window);
+  void stop_awaiting_first_frame(NativeWindow& window);
   // Lays the client area's children out again after the client area got `width` × `height`.
   void place_webviews(NativeWindow& window);
   std::uint64_t next_dialog_number() { return next_dialog_++; }
@@ -182,6 +190,7 @@ class GtkRuntime final : public Runtime {
   std::uint64_t next_dialog_ = 1;
 
   std::unique_ptr<SessionClaim> claim_;
+  bool compositing_exported_ = false;  // this process set the engine's compositing variable
   WebKitWebContext* web_context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   GCancellable* lifetime_ = g_cancellable_new();

@@ -77,6 +77,7 @@ struct WindowState {
   double scale_factor = 1.0;
   std::shared_ptr<const Menu> menu;
   bool has_icon = false;
+  std::optional<std::uint32_t> background;
   bool focused = false;
 };
 

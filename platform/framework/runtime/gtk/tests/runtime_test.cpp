@@ -487,35 +487,7 @@ TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {
 
 // Two web views of one window that overlap: the one made first is widened over the other and
 // brought to the front, as a popup of its page that reaches beyond its usual strip would need.
-class OverlapTest : public RuntimeTest {
- protected:
-  // Where the window's client area starts on the screen.
-  std::pair<int, int> client_origin(WindowId window) {
-    return on_loop([&] {
-      GtkWidget* client =
-          GTK_WIDGET(static_cast<GtkRuntime&>(*runtime).find_window(window)->client);
-      int x = 0;
-      int y = 0;
-      gdk_window_get_origin(gtk_widget_get_window(client), &x, &y);
-      return std::pair{x, y};
-    });
-  }
-
-  // The colour the screen shows at a point of the client area, as "rrggbb".
-  std::string pixel(WindowId window, int x, int y) {
-    auto [left, top] = client_origin(window);
-    return on_loop([&] {
-      GdkPixbuf* picture =
-          gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left + x, top + y, 1, 1);
-      if (picture == nullptr) return std::string("none");
-      const guchar* p = gdk_pixbuf_get_pixels(picture);
-      char text[7];
-      std::snprintf(text, sizeof text, "%02x%02x%02x", p[0], p[1], p[2]);
-      g_object_unref(picture);
-      return std::string(text);
-    });
-  }
-};
+class OverlapTest : public RuntimeTest {};
 
 TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_takes_the_pointer) {
   host.pages["/over.html"] = R"(<body style="margin: 0; background: transparent">
@@ -549,11 +521,7 @@ TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_take
            runtime->raise_webview(over).has_value();
   }));
   // The box reaches beyond the strip; where the page is transparent the other page shows.
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (pixel(window, 150, 50) != "2b3138" && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_EQ(pixel(window, 150, 50), "2b3138");
+  EXPECT_TRUE(eventually_shows(window, 150, 50, "2b3138"));
   EXPECT_EQ(pixel(window, 400, 300), "ffffff");
   EXPECT_EQ(pixel(window, 30, 300), "ffffff");
 
@@ -636,13 +604,17 @@ TEST_F(RuntimeTest, web_views_composite_as_the_machine_allows) {
     for (WebKitSettings* settings : {engine_default, with_gpu, without}) g_object_unref(settings);
     return result;
   });
-  EXPECT_NE(policies[0], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   EXPECT_EQ(policies[1], policies[0]);
   EXPECT_EQ(policies[2], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  // The runtime's web views carry the choice for this machine.
-  Compositing here =
-      compositing_for(kDrmDeviceFolder, std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE"));
+  // The runtime's web views carry the choice for this machine; where it is "never", the engine
+  // itself has been told (its own default follows the variable), and composites nowhere.
+  Compositing here = compositing_for(kDrmDeviceFolder, std::getenv(kDisableCompositingVariable));
+  if (here == Compositing::Never) {
+    EXPECT_EQ(policies[0], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  } else {
+    EXPECT_NE(policies[0], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   WebviewId view = add_webview(open_window(), "app://localhost/index.html", true);
   EXPECT_EQ(on_loop([&] {
               return webkit_settings_get_hardware_acceleration_policy(
