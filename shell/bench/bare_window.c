@@ -8,7 +8,8 @@
  * size.
  *
  * Usage: bare_window RAIL_URL DATA_FOLDER [never] [sandbox] SITE_URL [SITE_URL...]
- *   never    compositing policy "never", as the program sets it on a machine without a render node
+ *   never    no compositing, set as the program sets it on a machine without a render node: the
+ *            engine's variable WEBKIT_DISABLE_COMPOSITING_MODE (unless set already) and the policy
  *   sandbox  the engine's web-process sandbox, as the program runs it where it can start
  * Stays open until it is ended; exits 2 when a page fails to load. */
 
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   views = g_new0(GtkWidget*, site_count);
+  if (never) setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   gtk_init(NULL, NULL);
   gchar* data = g_build_filename(argv[2], "data", NULL);
   gchar* cache = g_build_filename(argv[2], "cache", NULL);

@@ -55,7 +55,8 @@ class ShellApp {
   void listen_to_view();
   // The payloads of the events "view" that reached the rail page's listener, in order.
   std::vector<std::string> view_events() const;
-  // The store file's content; nothing when there is no file.
+  // The store file's content once the saves asked for so far are written; nothing when there is
+  // no file.
   std::optional<std::string> store_file() const;
   // Deletes the store file, so that a test sees whether the next step saves.
   void remove_store_file();

@@ -8,6 +8,7 @@
 #include "shell/src/lib/app/app_state.h"
 #include "shell/src/lib/instances/address_rules.h"
 #include "shell/src/lib/instances/store_file.h"
+#include "shell/src/lib/instances/store_saver.h"
 #include "shell/src/lib/pages/downloads.h"
 #include "shell/src/lib/pages/page_scripts.h"
 #include "shell/src/lib/pages/routing.h"
@@ -25,7 +26,9 @@ void save(const fw::ApplicationHandle& app) {
   auto locked = app_state(app).store.lock();
   bool poisoned = locked.poisoned();
   auto store = std::move(locked).into_guard();
-  if (dir && !poisoned) save_store(*dir, *store);
+  // A copy of this state goes to the disk on the saver's thread: the frame that shows the change
+  // does not wait for the disk.
+  if (dir && !poisoned) store_saver().save(*dir, *store);
 }
 
 std::optional<Instance> active_instance(const fw::ApplicationHandle& app) {
