@@ -12,6 +12,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   endif()
 endif()
 
+# Source files by their paths in the repository ("platform/base/panic.cpp"), in panic reports and
+# wherever else a build would keep the folder it was built in: optimised builds, the package's
+# among them, hold no path of the build machine, not even in their debug data (Debug builds keep
+# theirs for the debugger).
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+  "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>")
+
 # Hardened as Debian builds are, every build but the fuzz targets' (which libFuzzer instruments
 # itself): stack protector, stack clash protection, fortified C library calls (where the optimiser
 # runs, which they need), full RELRO with every symbol bound at start, position-independent
@@ -39,7 +46,7 @@ if(BM_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# bm_defaults(<target>): include root, warnings, and the source root that panic reports strip.
+# bm_defaults(<target>): include root, warnings, and the source root (where tests find their data).
 function(bm_defaults target)
   target_include_directories(${target} PUBLIC ${BM_SOURCE_ROOT})
   target_compile_options(${target} PRIVATE ${BM_WARNINGS})

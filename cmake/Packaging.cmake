@@ -10,12 +10,30 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindlemoor-desktop)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Brindlemoor)
-set(CPACK_PACKAGE_CONTACT Brindlemoor)
+set(CPACK_PACKAGE_CONTACT "Brindlemoor <desktop@brindlemoor.de>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Brindlemoor Desktop-Rahmen")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Ein Fenster mit einer schmalen Leiste, in der jede Brindlemoor-Instanz einen Knopf hat, und daneben die Seiten der aktiven Instanz.")
+# The extended description, its lines at most 80 characters wide.
+set(CPACK_PACKAGE_DESCRIPTION [[
+Für alle, die mit mehreren Brindlemoor-Instanzen arbeiten: ein Fenster mit
+einer schmalen Leiste, in der jede Instanz einen Knopf hat, und daneben die
+Seiten der aktiven Instanz.
+
+Links zu anderen Websites öffnen sich im Browser, Downloads landen im
+Download-Ordner, die Anmeldung läuft über den Browser, und signierte Updates
+werden gefunden und installiert.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
+# Stripped as Debian's own packages are: without the compiler's notes (.comment, .note), which
+# only name the build's tools.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(file ${CMAKE_INSTALL_BINDIR}/brindlemoor
+                 ${BM_WEB_PROCESS_INSTALL_DIR}/libfw-web-process.so)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

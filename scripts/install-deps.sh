@@ -11,15 +11,18 @@ build_packages=(
 )
 # What the engine runs its web processes in (its sandbox) when the program runs.
 runtime_packages=(bubblewrap xdg-dbus-proxy)
-# The Debian package: dpkg-shlibdeps finds the run-time dependencies, appstreamcli checks the
-# software-centre metainfo.
-package_packages=(dpkg-dev file appstream)
+# The Debian package: dpkg-shlibdeps finds the run-time dependencies; appstreamcli, lintian and
+# desktop-file-validate check the software-centre metainfo, the package and its desktop entry.
+package_packages=(dpkg-dev file appstream lintian desktop-file-utils)
 test_packages=(
   "${package_packages[@]}" "${runtime_packages[@]}" binutils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libx11-dev libxtst-dev minisign openssl python3 dbus-daemon
+  xvfb xauth libx11-dev libxtst-dev minisign openssl python3 dbus-daemon dbus-bin
   clang libclang-rt-14-dev
+  locales
 )
+# Window tests that run the program in German need the system's German locale.
+test_locales=(de_DE.UTF-8)
 
 wanted=("${build_packages[@]}")
 case "${1:-run}" in
@@ -34,11 +37,33 @@ for package in "${wanted[@]}"; do
     missing+=("$package")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Locales are enabled in /etc/locale.gen, so that a later locale-gen (an update of the package
+# locales) keeps them.
+if [[ ${1:-run} == test ]]; then
+  generate=false
+  for name in "${test_locales[@]}"; do
+    # `locale -a` writes "de_DE.utf8" for "de_DE.UTF-8".
+    listed=$(sed 's/\.UTF-8$/.utf8/' <<<"$name")
+    if ! locale -a | grep -qxF "$listed"; then
+      echo "Enabling the locale $name"
+      line="$name UTF-8"
+      if grep -qE "^# *$name UTF-8\$" /etc/locale.gen; then
+        "${sudo_cmd[@]}" sed -i -E "s/^# *($name UTF-8)\$/\1/" /etc/locale.gen
+      elif ! grep -qxF "$line" /etc/locale.gen; then
+        echo "$line" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+      fi
+      generate=true
+    fi
+  done
+  if $generate; then "${sudo_cmd[@]}" locale-gen >/dev/null; fi
+fi

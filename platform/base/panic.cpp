@@ -9,22 +9,13 @@ namespace {
 
 thread_local std::string thread_name;
 
-std::string relative_to_root(const char* file) {
-#ifdef BM_SOURCE_ROOT
-  std::string_view root = BM_SOURCE_ROOT;
-  std::string_view path = file;
-  if (path.substr(0, root.size()) == root) return std::string(path.substr(root.size()));
-#endif
-  return file;
-}
-
 }  // namespace
 
 Panic::Panic(std::string message, std::string file, int line)
     : message_(std::move(message)), file_(std::move(file)), line_(line) {}
 
 void panic(std::string message, const char* file, int line) {
-  throw Panic(std::move(message), relative_to_root(file), line);
+  throw Panic(std::move(message), file, line);
 }
 
 std::string panic_report(const Panic& panic) {

@@ -148,6 +148,13 @@ T* app_state(const ApplicationHandle& app);
 // Ends the application with the exit code (the predefined quit item uses 0).
 void exit_app(const ApplicationHandle& app, int code);
 
+// Runs a task of the program's own on the event-loop thread: at once when called there, else
+// posted, returning once it is queued. A task that must see and change state in step with the
+// loop's handlers (the views, the store) goes this way from other threads. EventLoopGone when the
+// loop has ended: the task is dropped without running.
+[[nodiscard]] Result<void> run_on_event_loop(const ApplicationHandle& app,
+                                             std::function<void()> task);
+
 // Facilities every application has.
 PathService& path_service(const ApplicationHandle& app);
 // The state of the opener and dialog plugins; panics when the plugin was not registered.

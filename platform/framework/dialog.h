@@ -32,6 +32,8 @@ void set_dialog_parent(MessageDialog& dialog, const WindowRef& parent);
 // Shows the dialog (modal to its parent) by way of the event loop and returns at once. The
 // callback runs once: true only for the accepting or the only OK button, false for the declining
 // button, any other way of closing, or when the dialog cannot be shown (the loop has ended).
+// With two buttons the declining one is the default and has the focus: Return and Escape both
+// decline, so only a deliberate choice of the accepting button accepts.
 void show_message_dialog(const DialogState& state, MessageDialog dialog,
                          std::function<void(bool)> on_answer);
 

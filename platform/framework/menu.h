@@ -20,8 +20,9 @@
 namespace fw {
 
 // Predefined items act on the focused web view (edit commands) or end the application (quit).
-// Their captions are the framework's: "Undo", "Redo", "Cu&t", "&Copy", "&Paste", "Select &All",
-// "&Exit" ("&" marks the access key).
+// Their captions are the platform's (GTK's) untranslated ones: "&Undo", "&Redo", "Cu&t", "&Copy",
+// "&Paste", "Select &All", "&Quit" ("&" marks the access key); the GTK runtime shows them in the
+// user's language, with the access keys of that translation.
 enum class PredefinedItem { Undo, Redo, Separator, Cut, Copy, Paste, SelectAll, Quit };
 
 // A key combination in the "CmdOrCtrl+R" syntax: modifiers joined by "+" ("CmdOrCtrl", "Ctrl",
@@ -40,7 +41,7 @@ struct MenuItem {
   enum class Kind { Item, Predefined, Submenu };
   Kind kind = Kind::Item;
   std::string id;       // own items: the given identifier; others: generated ("menu-7")
-  std::string caption;  // predefined items: the framework's caption
+  std::string caption;  // predefined items: the platform's untranslated caption
   std::optional<Accelerator> accelerator;
   bool enabled = true;
   std::optional<PredefinedItem> predefined;

@@ -31,6 +31,7 @@
 #include "platform/framework/error.h"
 #include "platform/framework/geometry.h"
 #include "platform/framework/menu.h"
+#include "platform/framework/webview.h"
 #include "platform/framework/window.h"
 
 namespace fw {
@@ -73,9 +74,16 @@ struct WebviewSpec {
   bool fills_window = false;  // the one web view of create_window_with_webview
 };
 
-// Reads a request's body on demand: the body when it holds at most `limit` bytes, else nothing
-// (and the rest stays unread). Called at most once, on the loop thread, before the answer.
-using SchemeBodyReader = std::function<std::optional<std::string>(std::size_t limit)>;
+// Why a request's body was not read.
+enum class SchemeBodyFailure {
+  TooLong,     // it holds more than the limit; the rest stays unread
+  Unreadable,  // the engine's stream of it failed before its end
+};
+
+// Reads a request's body on demand: the body when it holds at most `limit` bytes. Called at most
+// once, on the loop thread, before the answer.
+using SchemeBodyReader =
+    std::function<base::Result<std::string, SchemeBodyFailure>(std::size_t limit)>;
 
 // A request to the `app` scheme (page commands and embedded pages). The body is not read until
 // the core has decided that it wants it: a page can post far more than the host should hold.
@@ -104,7 +112,10 @@ struct NavigationVerdict {
   enum class Kind {
     Proceed,  // goes on, wherever it is
     Refuse,   // is cancelled, wherever it is (the framework's own rules)
-    Route,    // the top document's is cancelled and `route` runs; a frame's goes on, unrouted
+    // The top document's is cancelled and `route` runs when the page's own document started it (the
+    // top document, or a frame of the same origin); when a frame of another origin started it,
+    // nothing runs. A frame's own navigation goes on, unrouted.
+    Route,
   };
   Kind kind = Kind::Proceed;
   std::function<void()> route;  // Route: the program's part; runs on the loop thread
@@ -128,6 +139,12 @@ class RuntimeHost {
   // A navigation of the web view's top document or of one of its frames, asked before the runtime
   // knows which (see NavigationVerdict).
   virtual NavigationVerdict on_navigation(WebviewId webview, std::string_view address) = 0;
+  // The user pressed a mouse button or a key in the web view (not a modifier key alone, nor
+  // Escape): what its page starts outside itself in the next moments is the user's.
+  virtual void on_user_action(WebviewId webview) = 0;
+  // The web view's page asks to print; true when the runtime may show its print dialog. Without the
+  // user's action (which it spends) the request is refused.
+  virtual bool on_print_requested(WebviewId webview) = 0;
   // A page asked for a new window. Either way the runtime opens no window of the engine's own:
   // true means the core has opened the address in a framework window it created (through
   // create_window/create_webview) before returning, false denies it (the page gets none).
@@ -138,6 +155,9 @@ class RuntimeHost {
                                     std::optional<std::string> saved_path, bool success) = 0;
   // A new document was committed in the web view's top frame (its event listeners are gone).
   virtual void on_document_started(WebviewId webview) = 0;
+  // The process that ran the web view's page has ended; the web view shows nothing until it loads
+  // a page again.
+  virtual void on_page_process_ended(WebviewId webview, PageProcessEnd end) = 0;
   // An own menu item was activated (predefined items are the runtime's).
   virtual void on_menu_event(std::string_view item_id) = 0;
   virtual void on_window_event(WindowId window, const WindowEvent& event) = 0;
@@ -170,6 +190,8 @@ class Runtime {
                                       const WebviewSpec& description) = 0;
   virtual Result<PhysicalSize> window_inner_size(WindowId window) = 0;
   virtual Result<double> window_scale_factor(WindowId window) = 0;
+  // See fw::window_text_scale; a change is reported as WindowEvent::TextScaleChanged.
+  virtual Result<double> window_text_scale(WindowId window) = 0;
   virtual Result<void> focus_window(WindowId window) = 0;
   // As if the user closed it: CloseRequested, then the window and its web views are destroyed.
   virtual Result<void> close_window(WindowId window) = 0;
@@ -183,9 +205,17 @@ class Runtime {
   // Above the window's other web views, for drawing and for the pointer; a web view made or shown
   // later comes above it.
   virtual Result<void> raise_webview(WebviewId webview) = 0;
+  // See fw::redraw_webview.
+  virtual Result<void> redraw_webview(WebviewId webview) = 0;
   virtual Result<void> close_webview(WebviewId webview) = 0;
   virtual Result<void> navigate_webview(WebviewId webview, std::string_view address) = 0;
   virtual Result<void> eval_script(WebviewId webview, std::string_view script) = 0;
+  // The engine's own reload and back (see reload_webview, go_back_webview in webview.h).
+  virtual Result<void> reload_webview(WebviewId webview) = 0;
+  virtual Result<void> go_back_webview(WebviewId webview) = 0;
+  // Shows the notice in place of the page; the web view keeps the page's address (see
+  // show_page_notice in webview.h).
+  virtual Result<void> show_page_notice(WebviewId webview, const PageNotice& notice) = 0;
   // Calls the page API's event dispatcher (kPageEventDispatcher) in the top document with the
   // event name, the JSON payload text and the listener ids as arguments (never spliced into
   // script text).

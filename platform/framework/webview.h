@@ -8,7 +8,14 @@
 //
 // Handlers are called on the event-loop thread. The framework keeps each handler (and what it
 // captured) for the life of its web view.
+//
+// A page acts outside itself only on its user's behalf, as a browser's page does: what it starts
+// apart from its own document (a new window, a navigation that the program routes elsewhere, a
+// download, printing) needs the user's action in the web view, and one action starts one thing.
+// The user acts when a button or key press reaches the web view (a page cannot make one up with
+// its scripts); the action counts for kUserActionLifetime, and the first such thing spends it.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -48,23 +55,40 @@ struct WebviewUrl {
   static WebviewUrl external(const url::Url& address) { return {Kind::External, address.href()}; }
 };
 
+// How long a button or key press in a web view counts as the user's action for what its page
+// starts next: long enough for a page that asks its server first (a click, then a fetch, then the
+// window), too short for a page to keep a click for later.
+inline constexpr std::chrono::seconds kUserActionLifetime{5};
+// Without the user's action, a web view's page may start one download in this time (sites start a
+// prepared file by themselves); others are refused.
+inline constexpr std::chrono::seconds kUnpromptedDownloadInterval{10};
+
+// Whether the user acted in the web view just before its page started something outside itself
+// (the action is spent on it), or the page started it alone.
+enum class StartedBy { User, Page };
+
 // What a navigation handler decides about a navigation of the web view's top document.
 struct NavigationDecision {
   // The navigation goes on.
   static NavigationDecision proceed() { return {}; }
-  // The navigation is cancelled, the web view stays on its page, and `instead` runs.
-  static NavigationDecision cancel(std::function<void()> instead) {
+  // The navigation is cancelled, the web view stays on its page, and `instead` runs, told whether
+  // the user's action started it.
+  static NavigationDecision cancel(std::function<void(StartedBy)> instead) {
     return {true, std::move(instead)};
   }
 
   bool cancelled = false;
-  std::function<void()> instead;
+  std::function<void(StartedBy)> instead;
 };
 
 // Asked before each navigation of the web view's top document; not for an address that does not
 // parse. The engine asks before it knows whose navigation it is, so the handler is asked about the
 // navigations of the page's frames too and must decide without acting itself: a frame's
-// navigation goes on whatever the answer, and its `instead` is dropped unrun.
+// navigation goes on whatever the answer, and its `instead` is dropped unrun. So is the `instead`
+// of a navigation of the top document that a frame of another origin started (a third party's
+// frame may send the top document elsewhere, but not to what the program routes): that
+// navigation is cancelled and nothing runs. `instead` runs for the page's own navigations only, the
+// user's action spent on it when there is one.
 using NavigationHandler = std::function<NavigationDecision(const url::Url& target)>;
 
 enum class NewWindowResponse { Allow, Deny };
@@ -73,7 +97,8 @@ struct NewWindowFeatures {
   std::string opener_label;  // the requesting web view
 };
 // A page asked for a new window (window.open, or a link or form with a target). Not called for an
-// address that does not parse (denied). Allow opens the address in a new framework window.
+// address that does not parse (denied), nor without the user's action, which each call spends:
+// the framework denies such a request itself. Allow opens the address in a new framework window.
 using NewWindowHandler = std::function<NewWindowResponse(url::Url target, NewWindowFeatures)>;
 
 struct DownloadEvent {
@@ -91,8 +116,29 @@ struct DownloadEvent {
 // destination whose name leaves less room under the file system's name limit cannot be saved.
 inline constexpr std::size_t kDownloadSuffixBytes = 11;
 // Answers whether a requested download may go on (ignored for a finished one). Not called for a
-// requested download whose address does not parse (refused).
+// requested download whose address does not parse, nor for one that the page starts without the
+// user's action when it started another so within kUnpromptedDownloadInterval: the framework
+// refuses those itself. Each requested download spends the user's action when there is one.
 using DownloadHandler = std::function<bool(const WebviewRef& webview, DownloadEvent& event)>;
+
+// How the process that ran a web view's page ended.
+enum class PageProcessEnd {
+  Crashed,         // it crashed, or something outside killed it
+  OutOfMemory,     // the engine ended it for using too much memory
+  EndedByProgram,  // the program asked the engine to end it
+};
+// Called when the process that ran the web view's page has ended. The web view shows nothing from
+// then on until it loads a page again (reload_webview, navigate_webview, show_page_notice).
+using PageProcessHandler = std::function<void(const WebviewRef& webview, PageProcessEnd end)>;
+
+// A short message shown in a web view in place of its page (show_page_notice). The texts are
+// shown as text, never read as markup.
+struct PageNotice {
+  std::string language;      // of the texts, as a language tag ("de")
+  std::string title;         // the heading, also the document's title
+  std::string text;          // a paragraph below it
+  std::string link_caption;  // a link below that loads the page's address again
+};
 
 struct WebviewBuilder {
   std::string label;
@@ -101,6 +147,7 @@ struct WebviewBuilder {
   NavigationHandler navigation_handler;
   NewWindowHandler new_window_handler;
   std::shared_ptr<DownloadHandler> download_handler;
+  PageProcessHandler page_process_handler;
   bool native_drop_handler = true;
   bool transparent_background = false;
 };
@@ -112,6 +159,8 @@ void add_page_start_script(WebviewBuilder& builder, std::string script);
 void set_navigation_handler(WebviewBuilder& builder, NavigationHandler handler);
 void set_new_window_handler(WebviewBuilder& builder, NewWindowHandler handler);
 void set_download_handler(WebviewBuilder& builder, DownloadHandler handler);
+// Without one, a web view whose page process ended stays empty until something loads a page in it.
+void set_page_process_handler(WebviewBuilder& builder, PageProcessHandler handler);
 // Leaves drag and drop (dropped files included) to the page.
 void disable_native_drop_handler(WebviewBuilder& builder);
 // The web view draws nothing behind its page: where the page leaves its own background
@@ -141,10 +190,26 @@ Result<void> hide_webview(const WebviewRef& webview);
 // Draws the web view above the other web views of its window, and gives it the pointer where they
 // overlap. A web view made or shown later comes above it.
 Result<void> bring_webview_to_front(const WebviewRef& webview);
+// Has the web view draw its whole page afresh. The engine draws each change of a page over what
+// it showed before, so where a page with a transparent background turns transparent (a popup that
+// shrinks or moves) the old drawing would stay until the web view gets a new size; redrawn whole,
+// it shows only what the page holds now. Returns before the new drawing is done.
+Result<void> redraw_webview(const WebviewRef& webview);
 // Closes the web view; its label is free afterwards.
 Result<void> close_webview(const WebviewRef& webview);
 Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address);
 // Runs a script in the web view's top document without waiting for its result.
 Result<void> eval_script(const WebviewRef& webview, std::string script);
+// Loads the web view's page again through the engine, as a browser's reload button does: a page
+// whose load failed is asked for again, and a page whose process ended gets a new process. (A
+// page's own location.reload() can do neither: after a failed load the engine's error page is the
+// document, and a page whose process ended runs no script.)
+Result<void> reload_webview(const WebviewRef& webview);
+// Goes one step back in the web view's history, as a browser's back button does; nothing when there
+// is no earlier page.
+Result<void> go_back_webview(const WebviewRef& webview);
+// Shows the notice in place of the web view's page. The web view keeps the page's address:
+// reload_webview and the notice's link load the page itself again.
+Result<void> show_page_notice(const WebviewRef& webview, PageNotice notice);
 
 }  // namespace fw

@@ -70,6 +70,11 @@ std::optional<WindowRef> window_by_label(const ApplicationHandle& app, std::stri
 // The inner (client) size in physical pixels, and the scale factor. Errors: WindowNotFound.
 [[nodiscard]] Result<PhysicalSize> window_inner_size(const WindowRef& window);
 [[nodiscard]] Result<double> window_scale_factor(const WindowRef& window);
+// How much the engine enlarges every page in the window for the user's text size (the desktop's
+// font resolution over the standard 96 dots per inch: 1.25 with large text): one CSS pixel of a
+// page covers that many logical units, so a page laid out for W CSS pixels needs W × factor.
+// Errors: WindowNotFound.
+[[nodiscard]] Result<double> window_text_scale(const WindowRef& window);
 
 // Raises the window and gives it the input focus.
 Result<void> focus_window(const WindowRef& window);
@@ -89,6 +94,7 @@ struct WindowEvent {
     Focused,  // focused: gained (true) or lost (false)
     ThemeChanged,
     DragDrop,
+    TextScaleChanged,  // the user's text size changed (window_text_scale tells the new factor)
   };
   Kind kind;
   PhysicalSize size;

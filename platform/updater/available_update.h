@@ -41,9 +41,9 @@ struct DownloadSettings {
   std::filesystem::path extract_path;          // the running program's folder
   std::filesystem::path program;               // the running program file, absolute
   std::vector<std::string> program_arguments;  // its arguments, without its own name
-  // The application's cache folder, where the package is written; empty when neither
-  // $XDG_CACHE_HOME nor $HOME names one.
-  std::filesystem::path cache_folder;
+  // Where the package is written (UpdateChecker::updates_folder); empty when neither
+  // $XDG_STATE_HOME nor $HOME names one.
+  std::filesystem::path updates_folder;
   PackageLimits limits;       // tests make them small
   HttpHeaders extra_headers;  // the facility's extra request headers (none here)
   UpdaterServices services;

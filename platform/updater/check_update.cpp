@@ -115,7 +115,7 @@ base::Result<std::optional<AvailableUpdate>, UpdateError> check_update(const Upd
                                    .extract_path = updater.extract_path,
                                    .program = updater.program,
                                    .program_arguments = updater.program_arguments,
-                                   .cache_folder = checker.cache_folder,
+                                   .updates_folder = checker.updates_folder,
                                    .extra_headers = checker.extra_headers,
                                    .services = checker.services},
   };

@@ -39,11 +39,22 @@ class InstallerFile {
     }
     return true;
   }
-  // Closes the file: the installer can only be started once nothing holds it open for writing.
-  bool close() {
-    if (::close(fd_.release()) == 0) return true;
-    error_ = errno;
-    return false;
+  // The written file open for reading only, then the writing descriptor closed: the installer
+  // can only be started once nothing holds it open for writing. The file is reopened through the
+  // descriptor, not its name, so it is the file just written. None (with the error kept) when
+  // either step fails.
+  base::UniqueFd finish() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    base::UniqueFd reading(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+    if (reading.get() < 0) {
+      error_ = errno;
+      return {};
+    }
+    if (::close(fd_.release()) != 0) {
+      error_ = errno;
+      return {};
+    }
+    return reading;
   }
   int error() const { return error_; }
 
@@ -58,12 +69,12 @@ base::Result<DownloadedPackage, UpdateError> download_update(const AvailableUpda
                                                              const ChunkCallback& on_chunk,
                                                              const FinishCallback& on_finish) {
   const DownloadSettings& settings = update.download;
-  // 1. A private folder in the cache folder, and the file the package goes into.
-  if (settings.cache_folder.empty()) {
+  // 1. A private folder in the updates folder, and the file the package goes into.
+  if (settings.updates_folder.empty()) {
     return base::unexpected(UpdateError{
-        "Could not find a folder for the update: neither $XDG_CACHE_HOME nor $HOME names one"});
+        "Could not find a folder for the update: neither $XDG_STATE_HOME nor $HOME names one"});
   }
-  auto folder = InstallFolder::make(settings.cache_folder);
+  auto folder = InstallFolder::make(settings.updates_folder);
   if (!folder) return base::unexpected(std::move(folder).error());
   const std::filesystem::path installer = folder->path() / kInstallerName;
   InstallerFile file(installer);
@@ -96,9 +107,10 @@ base::Result<DownloadedPackage, UpdateError> download_update(const AvailableUpda
     return base::unexpected(
         UpdateError{"Download request failed with status: " + status_text(response->status)});
   }
-  if (!file.close()) return base::unexpected(write_error(file.error()));
+  base::UniqueFd written = file.finish();
+  if (written.get() < 0) return base::unexpected(write_error(file.error()));
   if (on_finish) on_finish();
-  return DownloadedPackage{std::move(*folder), installer};
+  return DownloadedPackage{std::move(*folder), installer, std::move(written)};
 }
 
 }  // namespace updater

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/base/result.h"
+#include "platform/base/unique_fd.h"
 #include "platform/updater/available_update.h"
 #include "platform/updater/install_folder.h"
 #include "platform/updater/update_error.h"
@@ -19,15 +20,17 @@ namespace updater {
 using ChunkCallback = std::function<void(std::size_t)>;
 using FinishCallback = std::function<void()>;
 
-// A whole package: the executable file "installer" (mode 0700) in its folder. Dropping it removes
-// the folder.
+// A whole package: the executable file "installer" (mode 0700) in its folder, and that very file
+// open for reading. The signature check reads it and the installation starts it through the
+// descriptor, never through its name again. Dropping it closes the file and removes the folder.
 struct DownloadedPackage {
   InstallFolder folder;
   std::filesystem::path installer;
+  base::UniqueFd file;
 };
 
 // The package from the update's download address, within the settings' size and time limits.
-// Errors: no cache folder ("Could not find a folder for the update: …"), a folder or file that
+// Errors: no updates folder ("Could not find a folder for the update: …"), a folder or file that
 // cannot be made or written ("Could not make a folder for the update: …", "Could not write the
 // update: …"), a package over the size limit ("The update package is larger than N bytes"), the
 // HTTP client's texts (a time limit is "error sending request for url (…)"), and for a status

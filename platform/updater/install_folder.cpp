@@ -10,6 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/base/private_folder.h"
+
 namespace updater {
 namespace {
 
@@ -31,12 +33,12 @@ base::UniqueFd open_locked(const std::filesystem::path& folder, int wait) {
 }  // namespace
 
 base::Result<InstallFolder, UpdateError> InstallFolder::make(
-    const std::filesystem::path& cache_folder) {
-  std::error_code error;
-  std::filesystem::create_directories(cache_folder, error);
-  if (error) return base::unexpected(folder_error(error.value()));
+    const std::filesystem::path& updates_folder) {
+  if (auto made = base::make_private_folders(updates_folder); !made) {
+    return base::unexpected(folder_error(made.error().value()));
+  }
   // mkdtemp makes the folder 0700.
-  std::string pattern = (cache_folder / (std::string(kPrefix) + "XXXXXX")).string();
+  std::string pattern = (updates_folder / (std::string(kPrefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return base::unexpected(folder_error(errno));
   // NOTE: A start that cleans up in the moment between making and locking removes the folder;
   //       writing into it then fails with a clear error, nothing worse.
@@ -58,9 +60,9 @@ InstallFolder::~InstallFolder() {
   lock_.reset();
 }
 
-void remove_stale_install_folders(const std::filesystem::path& cache_folder) {
+void remove_stale_install_folders(const std::filesystem::path& folder) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(cache_folder, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(kPrefix) || !entry.is_directory(error) || entry.is_symlink(error)) {
       continue;

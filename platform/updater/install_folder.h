@@ -1,10 +1,12 @@
 #pragma once
 
-// The private folders that hold downloaded installers. They lie in the application's cache folder
-// ($XDG_CACHE_HOME/<identifier>, where programs may run; /tmp is often mounted noexec), one per
-// download, named "update-" and six random characters, mode 0700. The process that made a folder
-// holds a lock on it for as long as it lives, so that another start of the program leaves a
-// download in progress alone; the folder of an installer that has run goes at the next start.
+// The private folders that hold downloaded installers. They lie in the updates folder
+// ($XDG_STATE_HOME/<identifier>/updates: programs may run there, where /tmp is often mounted
+// noexec, and the engine's sandbox gives no web process that folder, as it gives them the whole
+// cache home), one per download, named "update-" and six random characters, mode 0700. The
+// process that made a folder holds a lock on it for as long as it lives, so that another start of
+// the program leaves a download in progress alone; the folder of an installer that has run goes
+// at the next start.
 //
 // Threading: any thread; an InstallFolder belongs to one owner.
 
@@ -18,10 +20,11 @@ namespace updater {
 
 class InstallFolder {
  public:
-  // Makes `cache_folder` when it is missing and a fresh folder in it, locked by this process.
-  // Error: "Could not make a folder for the update: " and the operating system's text.
+  // Makes `updates_folder` (private, with the missing folders above it) when it is missing, and a
+  // fresh folder in it, locked by this process. Error: "Could not make a folder for the update: "
+  // and the operating system's text.
   [[nodiscard]] static base::Result<InstallFolder, UpdateError> make(
-      const std::filesystem::path& cache_folder);
+      const std::filesystem::path& updates_folder);
 
   InstallFolder(InstallFolder&&) noexcept = default;
   InstallFolder& operator=(InstallFolder&&) = delete;
@@ -40,8 +43,8 @@ class InstallFolder {
   base::UniqueFd lock_;  // an open descriptor of the folder, holding its lock; none once moved from
 };
 
-// Removes every install folder in `cache_folder` that no running process holds. Failures are
-// ignored: what cannot be removed now goes at a later start.
-void remove_stale_install_folders(const std::filesystem::path& cache_folder);
+// Removes every install folder in `folder` that no running process holds. Failures are ignored:
+// what cannot be removed now goes at a later start.
+void remove_stale_install_folders(const std::filesystem::path& folder);
 
 }  // namespace updater

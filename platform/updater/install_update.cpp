@@ -26,7 +26,7 @@ base::Result<void, UpdateError> install_update(const DownloadedPackage& package,
                                                const DownloadSettings& settings) {
   // 1. Started on its own; it replaces the program once this process is gone.
   auto started = settings.services.process->start_detached(
-      package.installer,
+      package.file.get(), package.installer.string(),
       installer_arguments(settings.install_mode, settings.program, settings.program_arguments));
   if (!started) {
     return base::unexpected(UpdateError{"Could not start the installer: " + started.error()});

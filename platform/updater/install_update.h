@@ -1,10 +1,11 @@
 #pragma once
 
-// Installing a verified package: the package is an installer program. It is started detached
-// with the install mode's arguments, the running program's absolute path and the program's own
-// arguments, and then this process ends with exit code 0. The installer replaces the program at
-// that path and starts it again with those arguments once this process has ended (its
-// descriptor 3 reaches end of file then; process_control.h). The README states this contract.
+// Installing a verified package: the package is an installer program. It is started detached,
+// from the descriptor its signature was checked through, with the install mode's arguments, the
+// running program's absolute path and the program's own arguments, and then this process ends
+// with exit code 0. The installer replaces the program at that path and starts it again with
+// those arguments once this process has ended (its descriptor 3 reaches end of file then;
+// process_control.h). The README's "Update packages" states this contract.
 //
 // Threading: any thread; on success the whole process ends inside.
 
@@ -24,9 +25,9 @@ namespace updater {
 std::vector<std::string> installer_arguments(InstallMode mode, const std::filesystem::path& program,
                                              const std::vector<std::string>& program_arguments);
 
-// Starts the package's installer, then ends the process through the settings' process control
-// with code 0: returns only with an error ("Could not start the installer: " and the system's
-// text), and then nothing was started.
+// Starts the package's open installer file, then ends the process through the settings' process
+// control with code 0: returns only with an error ("Could not start the installer: " and the
+// process control's text), and then nothing was started.
 [[nodiscard]] base::Result<void, UpdateError> install_update(const DownloadedPackage& package,
                                                              const DownloadSettings& settings);
 

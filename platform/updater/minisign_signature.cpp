@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sodium.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/base/unique_fd.h"
 #include "platform/updater/base64.h"
 
 namespace updater {
@@ -115,17 +113,18 @@ base::Result<void, UpdateError> verify_signed_message(const SignatureFile& file,
   return {};
 }
 
-// The BLAKE2b-512 hash of the file's content, read in pieces.
+// The BLAKE2b-512 hash of the file's content, read in pieces from its start.
 base::Result<Hash, UpdateError> hash_of_file(int fd) {
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
   std::vector<std::uint8_t> piece(kReadPiece);
-  for (;;) {
-    const ssize_t got = ::read(fd, piece.data(), piece.size());
+  for (off_t offset = 0;;) {
+    const ssize_t got = ::pread(fd, piece.data(), piece.size(), offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return base::unexpected(unreadable(errno));
     if (got == 0) break;
     crypto_generichash_update(&state, piece.data(), static_cast<std::size_t>(got));
+    offset += got;
   }
   Hash hash{};
   crypto_generichash_final(&state, hash.data(), hash.size());
@@ -146,26 +145,23 @@ base::Result<void, UpdateError> verify_minisign_signature(std::span<const std::u
   return verify_signed_message(*file, hash, key);
 }
 
-base::Result<void, UpdateError> verify_minisign_signature_of_file(
-    const std::filesystem::path& path, std::string_view encoded_signature,
-    const MinisignPublicKey& key) {
+base::Result<void, UpdateError> verify_minisign_signature_of_descriptor(
+    int fd, std::string_view encoded_signature, const MinisignPublicKey& key) {
   if (sodium_init() < 0) base::panic("libsodium could not be initialised");
   auto file = read_signature_file(encoded_signature);
   if (!file) return base::unexpected(std::move(file).error());
-  const base::UniqueFd content(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (content.get() < 0) return base::unexpected(unreadable(errno));
   if (file->prehashed) {
-    auto hash = hash_of_file(content.get());
+    auto hash = hash_of_file(fd);
     if (!hash) return base::unexpected(std::move(hash).error());
     return verify_signed_message(*file, *hash, key);
   }
   // The legacy form signs the content itself: mapped, it stays in the file's pages instead of
   // being copied into the program's memory.
   struct stat info {};
-  if (::fstat(content.get(), &info) != 0) return base::unexpected(unreadable(errno));
+  if (::fstat(fd, &info) != 0) return base::unexpected(unreadable(errno));
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size == 0) return verify_signed_message(*file, {}, key);
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, content.get(), 0);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (mapped == MAP_FAILED) return base::unexpected(unreadable(errno));
   auto verified =
       verify_signed_message(*file, std::span(static_cast<const std::uint8_t*>(mapped), size), key);

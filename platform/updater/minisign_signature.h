@@ -10,10 +10,9 @@
 //   base64(<64-byte Ed25519 signature of the signature above followed by the trusted comment>)
 //
 // "Ed" (legacy) signs the data itself, "ED" signs its BLAKE2b-512 hash. Pure except for reading
-// the file of verify_minisign_signature_of_file; any thread.
+// the file of verify_minisign_signature_of_descriptor; any thread.
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -31,11 +30,12 @@ namespace updater {
     std::span<const std::uint8_t> data, std::string_view encoded_signature,
     const MinisignPublicKey& key);
 
-// The same over a file's content, read in pieces: the prehashed form ("ED") never holds more than
-// a small buffer; the legacy form maps the file into memory read-only, since it signs the whole
-// content. A file that cannot be read is "Could not read the update: " and the system's text.
-[[nodiscard]] base::Result<void, UpdateError> verify_minisign_signature_of_file(
-    const std::filesystem::path& file, std::string_view encoded_signature,
-    const MinisignPublicKey& key);
+// The same over the whole content of the open file `fd` (from its start, whatever its offset; the
+// offset stays), so that the caller can go on to use the very file it checked, whatever happens
+// to its name meanwhile. Read in pieces: the prehashed form ("ED") never holds more than a small
+// buffer; the legacy form maps the file into memory read-only, since it signs the whole content.
+// A file that cannot be read is "Could not read the update: " and the system's text.
+[[nodiscard]] base::Result<void, UpdateError> verify_minisign_signature_of_descriptor(
+    int fd, std::string_view encoded_signature, const MinisignPublicKey& key);
 
 }  // namespace updater

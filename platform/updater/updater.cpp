@@ -1,7 +1,5 @@
 #include "platform/updater/updater.h"
 
-#include <system_error>
-
 #include "platform/base/panic.h"
 #include "platform/base/process_arguments.h"
 #include "platform/framework/context.h"
@@ -23,7 +21,7 @@ UpdateChecker new_update_checker(const fw::ApplicationHandle& app) {
     checker.endpoints.push_back(std::move(*parsed));
   }
   checker.target = this_build_target();
-  if (auto cache = fw::app_cache_dir(fw::path_service(app))) checker.cache_folder = *cache;
+  if (auto folder = updates_folder(app)) checker.updates_folder = *folder;
   return checker;
 }
 
@@ -38,14 +36,13 @@ base::Result<void, UpdateError> set_update_endpoints(UpdateChecker& checker,
 
 base::Result<Updater, UpdateError> build_updater(UpdateChecker checker) {
   if (checker.endpoints.empty()) return base::unexpected(update_error(kNoEndpointsText));
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return base::unexpected(UpdateError{error.message()});
-  std::filesystem::path folder = program.parent_path();
+  auto program = running_program_file(checker.services.places.program_link);
+  if (!program) return base::unexpected(std::move(program).error());
+  std::filesystem::path folder = program->parent_path();
   if (folder.empty()) return base::unexpected(update_error(kNoExtractPathText));
   std::vector<std::string> arguments = base::process_arguments();
   if (!arguments.empty()) arguments.erase(arguments.begin());
-  return Updater{std::move(checker), std::move(folder), program, std::move(arguments)};
+  return Updater{std::move(checker), std::move(folder), std::move(*program), std::move(arguments)};
 }
 
 }  // namespace updater

@@ -34,7 +34,9 @@ struct UpdateChecker {
   std::vector<url::Url> endpoints;  // tried in order
   HttpHeaders extra_headers;        // none registered by this program
   UpdateTarget target;
-  std::filesystem::path cache_folder;  // the application's; empty when none can be named
+  // The folder of the downloaded installers: "updates" in the application's state folder, where
+  // no web process can see it; empty when none can be named.
+  std::filesystem::path updates_folder;
 };
 
 struct Updater {
@@ -45,8 +47,8 @@ struct Updater {
 };
 
 // A checker with the registered settings (the configured endpoints among them), the services,
-// the package version of the application, this build's target and the application's cache
-// folder. Panics when the updater plugin was not registered.
+// the package version of the application, this build's target and the updates folder. Panics
+// when the updater plugin was not registered.
 UpdateChecker new_update_checker(const fw::ApplicationHandle& app);
 
 // Replaces the endpoint list. An endpoint whose scheme is not "https" is refused with "The
@@ -55,10 +57,11 @@ UpdateChecker new_update_checker(const fw::ApplicationHandle& app);
 [[nodiscard]] base::Result<void, UpdateError> set_update_endpoints(UpdateChecker& checker,
                                                                    std::vector<url::Url> endpoints);
 
-// Builds the updater with the running program file and the arguments the process was started
-// with. Errors: "Updater does not have any endpoints set." for an empty list; the operating
-// system's text when the running program file cannot be found; "Failed to determine updater
-// package extract path." when its path has no folder.
+// Builds the updater with the running program file (running_program_file with the services'
+// program link) and the arguments the process was started with. Errors: "Updater does not have
+// any endpoints set." for an empty list; those of running_program_file when the running program
+// file cannot be named (also when it was replaced or removed while it ran); "Failed to determine
+// updater package extract path." when its path has no folder.
 [[nodiscard]] base::Result<Updater, UpdateError> build_updater(UpdateChecker checker);
 
 }  // namespace updater

@@ -111,6 +111,10 @@ class QueryPairReader {
 };
 QueryPairReader read_query_pairs(std::string_view query);
 
+// Percent-decoding (URL Standard, section 1.3): each "%" with two hexadecimal digits becomes that
+// byte; anything else, a "%" without two digits included, stays. Bytes in, bytes out.
+std::string percent_decode(std::string_view text);
+
 // The application/x-www-form-urlencoded byte serializer: ASCII letters, digits and "*-._" stay,
 // a space becomes "+", every other byte "%XX" with upper-case digits.
 std::string form_urlencode(std::string_view text);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the built package into a scratch root (dpkg -x) and checks what a user's system gets:
-# the control fields and run-time dependencies, exactly the files of expected_files.txt, a valid
-# software-centre metainfo file (where appstreamcli is installed), and an installed program that
-# runs with the system's libraries and finds its web-process extension (without a display it
-# stops with the start-up message about the display and exit code 101).
+# the control fields and run-time dependencies, exactly the files of expected_files.txt, a package
+# on which lintian reports no error and no warning, a valid desktop entry and software-centre
+# metainfo file, programs that hold no path of the build machine, a changelog of this version, and
+# an installed program that runs with the system's libraries and finds its web-process extension
+# (without a display it stops with the start-up message about the display and exit code 101).
 # Usage: shell/packaging/package_test.sh path/to/brindlemoor-desktop_VERSION_ARCH.deb
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,10 +41,27 @@ if readelf -d "$root/usr/bin/brindlemoor" | grep -q 'NEEDED.*libcurl'; then
   fail "the program links libcurl, which every start then loads"
 fi
 
+# Lintian's errors and warnings fail the package; its overrides carry their reasons in the file.
+lintian_status=0
+lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+((lintian_status == 0)) || fail "lintian ended with $lintian_status: $lintian_report"
+
+desktop_entry=$root/usr/share/applications/brindlemoor.desktop
+desktop-file-validate "$desktop_entry" || fail "desktop-file-validate refuses $desktop_entry"
 metainfo=$root/usr/share/metainfo/de.brindlemoor.desktop.metainfo.xml
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli refuses $metainfo"
-fi
+appstreamcli validate --pedantic --no-net "$metainfo" >/dev/null ||
+  fail "appstreamcli refuses $metainfo"
+
+# Built anywhere, the programs are the same: neither names the folders it was built in.
+source_root=$(cd "$here/../.." && pwd)
+for program in "$root/usr/bin/brindlemoor" "$root"/usr/lib/*/brindlemoor/web-process/*.so; do
+  if strings -a "$program" | grep -qF "$source_root"; then
+    fail "${program#"$root"} holds the build's path $source_root"
+  fi
+done
+
+[[ $(zcat "$root/usr/share/doc/brindlemoor-desktop/changelog.gz" | head -n 1) == \
+  "brindlemoor-desktop ($version) "* ]] || fail "the changelog's latest entry is not $version"
 
 # The installed program, started with no display, in folders of the scratch root.
 status=0

@@ -19,24 +19,33 @@ TEST_F(FirstStart, one_window_titled_brindlemoor_carries_the_four_menus_in_order
   ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
   EXPECT_THAT(fw::gtk::testing::visible_window_titles(program()),
               Optional(ElementsAre("Brindlemoor")));
-  EXPECT_THAT(fw::gtk::testing::menu_bar_captions(program(), "main"),
+  EXPECT_THAT(fw::gtk::testing::menu_captions(program(), "main"),
               Optional(ElementsAre("Brindlemoor", "Instanzen", "Ansicht", "Bearbeiten")));
 }
 
-// Clicks the menu bar's item, then the item of its submenu, as a user would.
-::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item) {
-  auto top = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu});
-  if (!top) return ::testing::AssertionFailure() << "no menu " << menu;
-  fw::gtk::testing::click(top->x + top->width / 2, top->y + top->height / 2);
-  std::optional<ScreenBox> entry;
-  if (!eventually([&] {
-        entry = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu, item});
-        return entry.has_value();
-      })) {
-    return ::testing::AssertionFailure() << "the menu " << menu << " did not open with " << item;
-  }
-  fw::gtk::testing::click(entry->x + entry->width / 2, entry->y + entry->height / 2);
-  return ::testing::AssertionSuccess();
+// The predefined items (quit, and the edit commands) carry GTK's own captions in the user's
+// language, with their access keys; the program's own items stay German whatever the language.
+void expect_captions_of_predefined_items(const std::vector<std::string>& quit,
+                                         const std::vector<std::string>& edit) {
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("a"); }));
+  std::vector<std::string> first = {"Instanz hinzuf\u00fcgen \u2026", "Nach Updates suchen \u2026",
+                                    ""};
+  first.insert(first.end(), quit.begin(), quit.end());
+  EXPECT_THAT(fw::gtk::testing::menu_captions(program(), "main", {"Brindlemoor"}), Optional(first));
+  EXPECT_THAT(fw::gtk::testing::menu_captions(program(), "main", {"Bearbeiten"}), Optional(edit));
+  EXPECT_THAT(fw::gtk::testing::menu_captions(program(), "main", {"Ansicht"}),
+              Optional(ElementsAre("Zur\u00fcck", "Neu laden")));
+}
+
+TEST_F(FirstStartInGerman, predefined_items_read_as_gtks_german_captions_with_access_keys) {
+  expect_captions_of_predefined_items(
+      {"_Beenden"}, {"_R\u00fcckg\u00e4ngig", "_Wiederholen", "", "_Ausschneiden", "_Kopieren",
+                     "E_inf\u00fcgen", "A_lles markieren"});
+}
+
+TEST_F(FirstStartInC, predefined_items_read_as_gtks_untranslated_captions) {
+  expect_captions_of_predefined_items(
+      {"_Quit"}, {"_Undo", "_Redo", "", "Cu_t", "_Copy", "_Paste", "Select _All"});
 }
 
 TEST_F(StoredInstances, add_instance_menu_item_opens_the_form_ready_for_typing_the_name) {

@@ -2,6 +2,7 @@
 // the popup as the user sees it over the window (whole, beyond the rail's 68 px, inside the
 // window) and closes it again (a click or right click anywhere outside, Escape).
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -161,18 +162,6 @@ TEST_F(StoredInstances, remove_through_the_popup_asks_first_then_removes_instanc
   return ::testing::AssertionSuccess();
 }
 
-// The box of the first element that matches the selector, in the rail page's coordinates, with the
-// page's viewport size: {left, top, right, bottom, viewport_width, viewport_height}.
-json box_in_rail(std::string_view selector) {
-  return in_page("rail", R"(
-    const element = document.querySelector(selector);
-    if (!element) return null;
-    const r = element.getBoundingClientRect();
-    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
-            viewport_width: window.innerWidth, viewport_height: window.innerHeight};)",
-                 {{"selector", std::string(selector)}});
-}
-
 // What the screen shows in rows of the rail page from x = 69 (the first pixel beyond the rail) to
 // `right`: how many pixels show the popup's background, how many the instance page's background
 // (the popup would be cut off there), and how many something else (the popup's text and border).
@@ -241,6 +230,55 @@ TEST_F(StoredInstances, popup_and_remove_question_show_whole_beyond_the_rail) {
     return text.page == 0 && text.ink > 200 && text.popup > text.ink;
   })) << ::testing::PrintToString(text);
   EXPECT_TRUE(rail_covers_the_window());
+}
+
+// The popup shrinks from its items to the rename field: beside the rail, where the items were and
+// the field is not, the window shows the instance page again at once (white, or the field's grey
+// shadow), nothing of the items' tinted colours.
+TEST_F(StoredInstances, rename_field_leaves_nothing_of_the_items_where_the_popup_shrank) {
+  ASSERT_TRUE(eventually([] { return page_loaded(instance_label(kEinsId), "Eins"); }));
+  auto client = client_box();
+  ASSERT_TRUE(client);
+  fw::gtk::testing::move_pointer(client->x + client->width - 20, client->y + client->height - 20);
+  ASSERT_TRUE(keyboard_in_the_rail(3));
+  fw::gtk::testing::press_shift_key(Key::F10);
+  ASSERT_TRUE(eventually([] { return rail_state()["popup"] == "Umbenennen …Entfernen"; }));
+  ASSERT_TRUE(comes_true(rail_covers_the_window));
+  json items = box_in_rail("#menue");
+  ASSERT_TRUE(items.is_object());
+  int bottom = static_cast<int>(items["bottom"].get<double>()) - 1;
+  int right = static_cast<int>(items["right"].get<double>()) - 1;
+  // The items are on the screen beyond the rail, down to their last row.
+  BeyondTheRail drawn;
+  ASSERT_TRUE(eventually([&] {
+    drawn = beyond_the_rail(bottom - 3, bottom - 2, right);
+    return drawn.popup > 40;
+  })) << ::testing::PrintToString(drawn);
+
+  fw::gtk::testing::press_key(Key::Enter);
+  ASSERT_TRUE(focus_comes_to("Neuer Name"));
+  json field = box_in_rail("#menue");
+  ASSERT_TRUE(field.is_object());
+  ASSERT_LT(field["bottom"].get<double>() + 4, bottom) << field.dump() << items.dump();
+
+  auto rail = box_of("rail");
+  ASSERT_TRUE(rail);
+  int tinted = 0;
+  EXPECT_TRUE(eventually(
+      [&] {
+        tinted = 0;
+        for (int y = static_cast<int>(field["bottom"].get<double>()) + 2; y <= bottom; ++y) {
+          auto row = fw::gtk::testing::screen_row(program(), rail->x + 69, rail->y + y, right - 69);
+          for (const Rgb& pixel : row.value_or(std::vector<Rgb>{})) {
+            int spread =
+                std::max({pixel.r, pixel.g, pixel.b}) - std::min({pixel.r, pixel.g, pixel.b});
+            if (spread > 6) ++tinted;
+          }
+        }
+        return tinted == 0;
+      },
+      5s))
+      << tinted << " pixels still show the items";
 }
 
 // Each way of leaving the popup alone: it closes, nothing changes, the rail is the 68-px strip

@@ -41,6 +41,8 @@ class ProgramProcess {
   std::string standard_error() const;
   // The process started: the program, or its launcher.
   pid_t pid() const { return pid_; }
+  // The store folder the program was started with, unless the start named another.
+  std::filesystem::path config_dir() const { return folder_ / "config"; }
   // Ends the program (SIGTERM) and waits for it; its engine helpers are the scratch folder's.
   void stop();
 

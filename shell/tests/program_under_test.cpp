@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -25,6 +26,9 @@ struct Started {
   std::filesystem::path folder;
   std::filesystem::path config_dir;
   StartPreparation prepare;
+  RuntimeAdjustment adjust_runtime;
+  std::mutex opened_mutex;
+  std::vector<std::string> opened;  // what went to the system's default handler
 };
 
 Started& started() {
@@ -51,15 +55,23 @@ void start_tests(const fw::ApplicationHandle& app) {
 int run_one_test(int, char**) {
   Started& state = started();
   std::string test = *fw::gtk::testing::single_selected_test();
-  state.prepare(test.substr(0, test.find('.')), state.config_dir);
-  run_application(fw::gtk::testing::observed_gtk_runtime(start_tests),
+  std::string suite = test.substr(0, test.find('.'));
+  state.prepare(suite, state.config_dir);
+  fw::GtkRuntimeOptions options;
+  options.open_uri = [](std::string_view address) -> fw::Result<void> {
+    std::lock_guard lock(started().opened_mutex);
+    started().opened.emplace_back(address);
+    return {};
+  };
+  state.adjust_runtime(suite, options);
+  run_application(fw::gtk::testing::observed_gtk_runtime(start_tests, std::move(options)),
                   [] { return build_app_context(embedded::brindlemoor_assets()); });
 }
 
 }  // namespace
 
 int run_program_tests(int argc, char** argv, StartPreparation prepare,
-                      SessionBusChoice on_session_bus) {
+                      SessionBusChoice on_session_bus, RuntimeAdjustment adjust_runtime) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (!fw::gtk::testing::single_selected_test()) {
@@ -67,6 +79,7 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare,
   }
   Started& state = started();
   state.prepare = std::move(prepare);
+  state.adjust_runtime = std::move(adjust_runtime);
   state.folder = fw::gtk::testing::enter_scratch_folder();
   state.config_dir = state.folder / "config";
   point_program_into(state.folder);
@@ -84,6 +97,11 @@ int run_program_tests(int argc, char** argv, StartPreparation prepare,
 }
 
 const fw::ApplicationHandle& program() { return *started().app; }
+
+std::vector<std::string> opened_in_browser() {
+  std::lock_guard lock(started().opened_mutex);
+  return started().opened;
+}
 
 const std::filesystem::path& config_dir() { return started().config_dir; }
 

@@ -1,10 +1,16 @@
 #include "shell/tests/start_states.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
+#include "platform/framework/runtime/gtk/tests/recording_handler.h"
+#include "shell/tests/full_folder.h"
 #include "shell/tests/test_sites.h"
+#include "shell/tests/user_locale.h"
 
 namespace brindlemoor::testing {
 namespace {
@@ -14,6 +20,10 @@ void write_file(const std::filesystem::path& path, const std::string& content) {
   std::ofstream file(path, std::ios::binary);
   file << content;
   if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+void make_named_pipe(const std::filesystem::path& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + path.string());
 }
 
 }  // namespace
@@ -65,24 +75,60 @@ std::string long_list_store() {
 }
 
 void prepare_start_state(const std::string& suite, const std::filesystem::path& config_dir) {
-  if (suite == "StoredInstances" || suite == "StoredInstancesOnSessionBus") {
+  if (suite == "StoredInstances" || suite == "StoredInstancesOnSessionBus" ||
+      suite == "LargeText") {
     write_file(config_dir / "instances.json", canonical_two_instance_store(kEinsId));
   } else if (suite == "HandWrittenStore") {
     write_file(config_dir / "instances.json", hand_written_store());
   } else if (suite == "LongList") {
     write_file(config_dir / "instances.json", long_list_store());
-  } else if (suite == "HostileInstance") {
+  } else if (suite == "HostileInstance" || suite == "HostileInstanceBesideMailProgram") {
     write_file(config_dir / "instances.json",
                canonical_store({{kFeindId, "Feind", site_feind().address()}}, kFeindId));
+    if (suite == "HostileInstanceBesideMailProgram") {
+      fw::gtk::testing::install_recording_handler("mailto");
+    }
+  } else if (suite == "RunawayInstance") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kGierigId, "Gierig", site_gierig().address()}}, kGierigId));
+  } else if (suite == "StoreWithByteOrderMark") {
+    write_file(config_dir / "instances.json",
+               "\xEF\xBB\xBF" + canonical_two_instance_store(kZweiId));
+  } else if (suite == "NamedPipeStoreBesideAddressFile") {
+    std::filesystem::create_directories(config_dir);
+    make_named_pipe(config_dir / "instances.json");
+    write_file(config_dir / "address.txt", address_file());
+  } else if (suite == "NamedPipeAddressFile") {
+    std::filesystem::create_directories(config_dir);
+    make_named_pipe(config_dir / "address.txt");
+  } else if (suite == "FullStoreFolder") {
+    make_full_folder(config_dir, {{"instances.json", canonical_two_instance_store(kEinsId)}});
+  } else if (suite == "UnreachableInstances") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kDreiId, "Drei", site_drei().address()},
+                                {kVierId, "Vier", site_vier().address()}},
+                               kDreiId));
   } else if (suite == "RefusedStoreBesideAddressFile") {
     write_file(config_dir / "instances.json", refused_store());
     write_file(config_dir / "address.txt", address_file());
+  } else if (suite == "FirstStartInGerman") {
+    use_locale("de_DE.UTF-8");
+  } else if (suite == "FirstStartInC") {
+    use_locale("C");
   }
   // FirstStart and anything else: the folder stays absent.
+  // GTK reads the text size when the program starts, after this.
+  if (suite == "LargeText") ::setenv("GDK_DPI_SCALE", "1.5", 1);
 }
 
 bool starts_on_session_bus(const std::string& suite) {
   return suite == "StoredInstancesOnSessionBus";
+}
+
+void adjust_runtime_options(const std::string& suite, fw::GtkRuntimeOptions& options) {
+  if (suite == "RunawayInstance") options.web_process_memory_limit_mib = kRunawayLimitMib;
+  // The system's own handler, which starts the recording stand-in of prepare_start_state.
+  if (suite == "HostileInstanceBesideMailProgram") options.open_uri = nullptr;
 }
 
 }  // namespace brindlemoor::testing

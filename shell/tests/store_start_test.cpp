@@ -56,5 +56,38 @@ TEST_F(RefusedStoreBesideAddressFile, starts_with_the_address_files_instance_and
   EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(label); }));
 }
 
+TEST_F(StoreWithByteOrderMark, is_read_whole_and_rewritten_without_the_mark) {
+  std::string zwei = instance_label(kZweiId);
+  EXPECT_TRUE(eventually([&] { return page_loaded(zwei, "Zwei"); }));
+  EXPECT_TRUE(eventually([] { return rail_state()["buttons"].size() == 3; }));
+  EXPECT_EQ(store_text(), canonical_two_instance_store(kZweiId));
+  EXPECT_FALSE(std::filesystem::exists(config_dir() / "instances.json.refused"));
+}
+
+bool is_named_pipe(const std::filesystem::path& path) {
+  return std::filesystem::symlink_status(path).type() == std::filesystem::file_type::fifo;
+}
+
+TEST_F(NamedPipeStoreBesideAddressFile, starts_from_the_address_file_and_leaves_the_pipe) {
+  // Refused like an unreadable file, without waiting for a writer.
+  EXPECT_TRUE(eventually([] { return rail_state()["buttons"].size() == 2; }))
+      << rail_state().dump();
+  EXPECT_EQ(rail_state()["buttons"][0]["label"], "127.0.0.1");
+  // A change is not saved in place of the pipe; the window does not wait on it either.
+  ASSERT_TRUE(click_element("rail", "#leiste .plus"));
+  ASSERT_TRUE(eventually([] { return form_shown_with_focus_in("n"); }));
+  ASSERT_TRUE(submit_form("Zwei", site_zwei().address()));
+  EXPECT_TRUE(eventually([] { return rail_state()["buttons"].size() == 3; }))
+      << rail_state().dump();
+  EXPECT_TRUE(is_named_pipe(config_dir() / "instances.json"));
+  EXPECT_EQ(file_text(config_dir() / "address.txt"), address_file());
+}
+
+TEST_F(NamedPipeAddressFile, starts_empty_and_saves_beside_the_pipe) {
+  EXPECT_TRUE(eventually([] { return form_shown_with_focus_in("a"); })) << rail_state().dump();
+  EXPECT_EQ(store_text(), canonical_store({}, ""));
+  EXPECT_TRUE(is_named_pipe(config_dir() / "address.txt"));
+}
+
 }  // namespace
 }  // namespace brindlemoor::testing

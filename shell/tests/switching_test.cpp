@@ -45,7 +45,9 @@ TEST_F(StoredInstances, switching_by_click_and_by_ctrl_digit_keeps_each_pages_st
   ASSERT_TRUE(comes_true([&] { return shown_beside_the_rail(eins); }));
   ASSERT_TRUE(count_up_to(eins, 3));
 
-  // A click on Zwei's button makes its view, shows it and hides Eins.
+  // A click on Zwei's button, once the rail shows it, makes its view, shows it and hides Eins.
+  ASSERT_TRUE(eventually([] { return rail_state()["buttons"].size() == 3; }))
+      << rail_state().dump();
   ASSERT_TRUE(click_element("rail", "#leiste .inst:nth-child(2)"));
   ASSERT_TRUE(eventually([&] { return page_loaded(zwei, "Zwei"); }));
   EXPECT_TRUE(comes_true([&] { return shown_beside_the_rail(zwei); }));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/framework/runtime/gtk/tests/hostile_bodies.h"
+#include "shell/tests/pushy_pages.h"
 
 namespace brindlemoor::testing {
 namespace {
@@ -32,11 +33,14 @@ std::string page(const std::string& name, const std::string& background,
 </body></html>)";
 }
 
+using Listening = fw::gtk::testing::HttpServer::Listening;
+
 TestSite make_site(const std::string& name, const std::string& background,
-                   std::map<std::string, fw::gtk::testing::HttpPage> pages) {
+                   std::map<std::string, fw::gtk::testing::HttpPage> pages,
+                   Listening listening = Listening::Now) {
   static std::vector<std::unique_ptr<fw::gtk::testing::HttpServer>> servers;
   pages.try_emplace("/", fw::gtk::testing::HttpPage{.body = page(name, background)});
-  servers.push_back(std::make_unique<fw::gtk::testing::HttpServer>(std::move(pages)));
+  servers.push_back(std::make_unique<fw::gtk::testing::HttpServer>(std::move(pages), listening));
   return TestSite{name, background, servers.back().get()};
 }
 
@@ -54,19 +58,60 @@ const TestSite& site_zwei() {
   return site;
 }
 
+const TestSite& site_drei() {
+  static const TestSite site = make_site("Drei", "#e6f4ff", {}, Listening::Later);
+  return site;
+}
+
+const TestSite& site_vier() {
+  static const TestSite site = make_site("Vier", "#eaffe6", {}, Listening::Later);
+  return site;
+}
+
+const TestSite& site_spin() {
+  static const TestSite site =
+      make_site("Spin", "#ffffff", {{"/", {.body = page("Spin", "#ffffff", "while (true) {}")}}});
+  return site;
+}
+
 const TestSite& site_feind() {
   using fw::gtk::testing::body_sending_frame_page;
   using fw::gtk::testing::kSendBodiesScript;
   // While it loads, the page posts a Blob to the command path, as a hostile page did at every
   // start of the program; `sentAtStart` resolves with the outcome.
-  static const std::string script = std::string(kSendBodiesScript) + R"(
+  static const std::string script = std::string(kSendBodiesScript) + std::string(kPushyScript) + R"(
   window.sentAtStart = fetch('app://localhost/__shell__/ipc?cmd=get_view',
       {method: 'POST', body: new Blob(['{}'], {type: 'application/json'})})
     .then((response) => 'answered ' + response.status, () => 'failed');)";
   static const TestSite site =
       make_site("Feind", "#ffe4e1",
                 {{"/", {.body = page("Feind", "#ffe4e1", script)}},
-                 {"/body-frame.html", {.body = body_sending_frame_page()}}});
+                 {"/body-frame.html", {.body = body_sending_frame_page()}},
+                 {"/flut-rahmen.html", {.body = std::string(kFloodingFramePage)}},
+                 {"/ziel", {.body = "<!doctype html><title>Ziel</title>"}},
+                 {"/api/auth/google/start.php", {.body = "<!doctype html><title>Start</title>"}},
+                 {"/datei",
+                  {.content_type = "text/plain",
+                   .body = "Datei\n",
+                   .headers = {{"Content-Disposition", "attachment; filename=\"datei.txt\""}}}}});
+  return site;
+}
+
+const TestSite& site_gierig() {
+  static const std::string script = R"(
+  const kept = [];
+  window.grow = (blocks) => new Promise((resolve) => {
+    const step = () => {
+      if (kept.length >= blocks) return resolve(kept.length);
+      const block = new Float64Array(1 << 20);
+      block.fill(kept.length + 1);
+      kept.push(block);
+      setTimeout(step, 50);
+    };
+    step();
+  });)";
+  static const TestSite site =
+      make_site("Gierig", "#e6ffe6", {{"/", {.body = page("Gierig", "#e6ffe6", script)}}});
   return site;
 }
 

@@ -26,8 +26,20 @@ struct TestSite {
 // Started on first use, serving for the rest of the process.
 const TestSite& site_eins();
 const TestSite& site_zwei();
+// Two sites that are down when the program starts: nothing listens on their ports until the
+// test calls `server->start_listening()`.
+const TestSite& site_drei();
+const TestSite& site_vier();
+// A site whose page spins in an endless loop as soon as it starts: its web process never answers.
+const TestSite& site_spin();
 // A hostile site: its page posts a Blob to the application's scheme while it loads and can send
-// bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html".
+// bodies in every form (see hostile_bodies.h); a frame page for that is at "/body-frame.html". It
+// also starts things outside itself (see pushy_pages.h): pages "/ziel" and the sign-in start, a
+// download "/datei" (saved as "datei.txt"), and the flooding frame "/flut-rahmen.html".
 const TestSite& site_feind();
+// A site whose page, once asked (`grow(n)`), allocates 8 MiB every 50 ms and keeps it all, until
+// it holds n such blocks (the promise then resolves). The test asks for at most 2 GiB, so that a
+// program whose web processes have no limit cannot take the machine down.
+const TestSite& site_gierig();
 
 }  // namespace brindlemoor::testing

@@ -96,6 +96,16 @@ nlohmann::json in_page(std::string_view webview_label, std::string_view body,
 
 nlohmann::json rail_state() { return in_page("rail", kRailState); }
 
+nlohmann::json box_in_rail(std::string_view selector) {
+  return in_page("rail", R"(
+    const element = document.querySelector(selector);
+    if (!element) return null;
+    const r = element.getBoundingClientRect();
+    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+            viewport_width: window.innerWidth, viewport_height: window.innerHeight};)",
+                 {{"selector", std::string(selector)}});
+}
+
 ::testing::AssertionResult click_element(std::string_view webview_label, std::string_view selector,
                                          Button button) {
   nlohmann::json point = in_page(webview_label, kClickPoint, {{"selector", std::string(selector)}});
@@ -103,6 +113,21 @@ nlohmann::json rail_state() { return in_page("rail", kRailState); }
   auto box = box_of(webview_label);
   if (!box) return ::testing::AssertionFailure() << webview_label << " is not shown";
   fw::gtk::testing::click(box->x + point["x"].get<int>(), box->y + point["y"].get<int>(), button);
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item) {
+  auto top = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu});
+  if (!top) return ::testing::AssertionFailure() << "no menu " << menu;
+  fw::gtk::testing::click(top->x + top->width / 2, top->y + top->height / 2);
+  std::optional<ScreenBox> entry;
+  if (!eventually([&] {
+        entry = fw::gtk::testing::menu_item_screen_box(program(), "main", {menu, item});
+        return entry.has_value();
+      })) {
+    return ::testing::AssertionFailure() << "the menu " << menu << " did not open with " << item;
+  }
+  fw::gtk::testing::click(entry->x + entry->width / 2, entry->y + entry->height / 2);
   return ::testing::AssertionSuccess();
 }
 
@@ -136,6 +161,30 @@ nlohmann::json rail_state() { return in_page("rail", kRailState); }
   return ::testing::AssertionSuccess();
 }
 
+nlohmann::json focus_in_rail() {
+  return in_page("rail", R"(
+    const a = document.activeElement;
+    if (!a || a === document.body) return null;
+    return a.getAttribute('aria-label') || a.textContent;)");
+}
+
+::testing::AssertionResult focus_comes_to(const nlohmann::json& name) {
+  if (!eventually([&] { return focus_in_rail() == name; }, 10s)) {
+    return ::testing::AssertionFailure()
+           << "the focus is on " << focus_in_rail().dump() << ", not on " << name.dump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult keyboard_in_the_rail(std::size_t buttons) {
+  if (!eventually([&] { return rail_state()["buttons"].size() == buttons; })) {
+    return ::testing::AssertionFailure() << "the rail shows " << rail_state()["buttons"].dump();
+  }
+  if (auto active = activate_main_window(); !active) return active;
+  fw::gtk::testing::press_key(fw::gtk::testing::Key::Tab);
+  return focus_comes_to("Eins");
+}
+
 ::testing::AssertionResult submit_form(std::string_view name, std::string_view address) {
   if (auto typed = type_into_field("rail", "n", name); !typed) return typed;
   if (auto typed = type_into_field("rail", "a", address); !typed) return typed;
@@ -153,13 +202,13 @@ bool page_loaded(std::string_view webview_label, const std::string& title) {
                  "return document.readyState === 'complete' ? document.title : ''") == title;
 }
 
-::testing::AssertionResult shown_beside_the_rail(std::string_view webview_label) {
+::testing::AssertionResult shown_beside_the_rail(std::string_view webview_label, int rail_width) {
   auto client = client_box();
   auto rail = box_of("rail");
   auto site = box_of(webview_label);
   if (!client || !rail || !site) return ::testing::AssertionFailure() << "a view is not shown";
-  ScreenBox rail_box{client->x, client->y, 68, client->height};
-  ScreenBox site_box{client->x + 68, client->y, client->width - 68, client->height};
+  ScreenBox rail_box{client->x, client->y, rail_width, client->height};
+  ScreenBox site_box{client->x + rail_width, client->y, client->width - rail_width, client->height};
   if (*rail != rail_box || *site != site_box) {
     return ::testing::AssertionFailure()
            << "rail " << ::testing::PrintToString(*rail) << ", " << webview_label << " "

@@ -39,7 +39,17 @@ class HandWrittenStore : public ProgramTest {};
 class RefusedStoreBesideAddressFile : public ProgramTest {};
 class LongList : public ProgramTest {};
 class HostileInstance : public ProgramTest {};
+class HostileInstanceBesideMailProgram : public ProgramTest {};
+class RunawayInstance : public ProgramTest {};
+class LargeText : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
+class UnreachableInstances : public ProgramTest {};
+class FullStoreFolder : public ProgramTest {};
+class StoreWithByteOrderMark : public ProgramTest {};
+class NamedPipeStoreBesideAddressFile : public ProgramTest {};
+class NamedPipeAddressFile : public ProgramTest {};
+class FirstStartInGerman : public ProgramTest {};
+class FirstStartInC : public ProgramTest {};
 
 // Asks `check` every 50 ms until it holds (true) or the time is up (false).
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout = 20s);
@@ -58,10 +68,18 @@ nlohmann::json in_page(std::string_view webview_label, std::string_view body,
 // "title", "colour_by_name"}]}.
 nlohmann::json rail_state();
 
+// The box of the first element that matches the selector, in the rail page's coordinates (CSS
+// pixels), with the page's viewport size: {left, top, right, bottom, viewport_width,
+// viewport_height}; null when nothing matches.
+nlohmann::json box_in_rail(std::string_view selector);
+
 // Clicks the first element that matches the CSS selector in the web view, in the middle of the part
 // of it that the web view shows, after checking that nothing covers that point.
 ::testing::AssertionResult click_element(std::string_view webview_label, std::string_view selector,
                                          Button button = Button::Left);
+
+// Clicks the menu bar's item, then the item of its submenu, as a user would.
+::testing::AssertionResult choose_menu_item(const std::string& menu, const std::string& item);
 
 // Gives the window "main" the keyboard focus, as a user who activates it.
 ::testing::AssertionResult activate_main_window();
@@ -71,6 +89,15 @@ nlohmann::json rail_state();
 ::testing::AssertionResult type_into_field(std::string_view webview_label, std::string_view id,
                                            std::string_view text);
 
+// The accessible name of the rail page's focused element (its label, else its text); null when
+// nothing there has the focus.
+nlohmann::json focus_in_rail();
+// Whether the rail page's focus comes to the element of that accessible name within 10 s.
+::testing::AssertionResult focus_comes_to(const nlohmann::json& name);
+// Once the rail shows `buttons` buttons: the window takes the keys, and Tab leads from the page's
+// start to the first instance button, "Eins".
+::testing::AssertionResult keyboard_in_the_rail(std::size_t buttons);
+
 // Fills the rail's empty form (a click into each field, then the keys) and presses Enter.
 ::testing::AssertionResult submit_form(std::string_view name, std::string_view address);
 
@@ -78,8 +105,10 @@ nlohmann::json rail_state();
 bool form_shown_with_focus_in(const std::string& field);
 // Whether the web view's page has loaded and carries the title.
 bool page_loaded(std::string_view webview_label, const std::string& title);
-// Whether the rail is the 68-px strip at the left edge of "main" and the web view fills the rest.
-::testing::AssertionResult shown_beside_the_rail(std::string_view webview_label);
+// Whether the rail is the strip at the left edge of "main", `rail_width` px wide (68 at the
+// standard text size), and the web view fills the rest.
+::testing::AssertionResult shown_beside_the_rail(std::string_view webview_label,
+                                                 int rail_width = 68);
 
 // The web view's box on the screen and the client area of "main"; nothing while hidden.
 std::optional<ScreenBox> box_of(std::string_view webview_label);

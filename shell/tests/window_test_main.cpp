@@ -5,7 +5,7 @@
 #include "shell/tests/start_states.h"
 
 int main(int argc, char** argv) {
-  return brindlemoor::testing::run_program_tests(argc, argv,
-                                                 brindlemoor::testing::prepare_start_state,
-                                                 brindlemoor::testing::starts_on_session_bus);
+  return brindlemoor::testing::run_program_tests(
+      argc, argv, brindlemoor::testing::prepare_start_state,
+      brindlemoor::testing::starts_on_session_bus, brindlemoor::testing::adjust_runtime_options);
 }

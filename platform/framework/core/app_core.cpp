@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/base/panic.h"
+#include "platform/framework/app_origin.h"
 #include "platform/framework/core/facilities.h"
 #include "platform/framework/core/page_api.h"
 
@@ -30,6 +31,7 @@ struct Graveyard {
     handlers.push_back(std::move(webview.navigation_handler));
     handlers.push_back(std::move(webview.new_window_handler));
     handlers.push_back(std::move(webview.download_handler));
+    handlers.push_back(std::move(webview.page_process_handler));
     webview.listeners.clear();
   }
 };
@@ -38,7 +40,7 @@ std::string start_url(const WebviewUrl& url) {
   if (url.kind == WebviewUrl::Kind::External) return url.value;
   std::string_view path = url.value;
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  return "app://localhost/" + std::string(path);
+  return std::string(kAppOrigin) + "/" + std::string(path);
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ std::vector<std::string> AppCore::page_start_scripts(bool local,
   bool first = true;
   for (std::string_view script : context_.page_api_scripts) {
     std::string text(script);
-    if (first) text = fill_page_command_key(std::move(text), page_command_key);
+    if (first) text = fill_page_api_placeholders(std::move(text), page_command_key);
     first = false;
     scripts.push_back(std::move(text));
   }
@@ -169,6 +171,10 @@ Result<WebviewRef> AppCore::create_webview_now(const std::shared_ptr<WindowRecor
         std::make_shared<const NewWindowHandler>(std::move(builder.new_window_handler));
   }
   record->download_handler = std::move(builder.download_handler);
+  if (builder.page_process_handler) {
+    record->page_process_handler =
+        std::make_shared<const PageProcessHandler>(std::move(builder.page_process_handler));
+  }
 
   WebviewSpec description;
   description.label = builder.label;
@@ -281,6 +287,17 @@ void AppCore::on_document_started(WebviewId webview) {
   auto registry = registry_.lock_or_panic();
   auto found = registry->webviews.find(webview);
   if (found != registry->webviews.end()) found->second->listeners.clear();
+}
+
+void AppCore::on_page_process_ended(WebviewId webview, PageProcessEnd end) {
+  auto record = webview_record(webview);
+  if (!record) return;
+  std::shared_ptr<const PageProcessHandler> handler;
+  {
+    auto registry = registry_.lock_or_panic();
+    handler = record->page_process_handler;
+  }
+  if (handler) (*handler)(WebviewRef(record), end);
 }
 
 void AppCore::on_quit_requested() { runtime_->request_exit(0); }

@@ -27,6 +27,7 @@
 #include "platform/base/mutex.h"
 #include "platform/framework/app.h"
 #include "platform/framework/context.h"
+#include "platform/framework/core/user_actions.h"
 #include "platform/framework/menu.h"
 #include "platform/framework/runtime.h"
 #include "platform/framework/webview.h"
@@ -60,7 +61,10 @@ struct WebviewRecord : std::enable_shared_from_this<WebviewRecord> {
   std::shared_ptr<const NavigationHandler> navigation_handler;
   std::shared_ptr<const NewWindowHandler> new_window_handler;
   std::shared_ptr<DownloadHandler> download_handler;
+  std::shared_ptr<const PageProcessHandler> page_process_handler;
   std::vector<Listener> listeners;  // of the current top document
+  // Guarded by the registry lock: the user's action, spent by what the page starts outside itself.
+  UserActions user_actions;
 };
 
 struct Registry {
@@ -131,11 +135,15 @@ class AppCore : public RuntimeHost, public std::enable_shared_from_this<AppCore>
   // Forgets a window (and its web views) or a web view; the runtime object is left alone.
   void forget_window(WindowId id);
   void forget_webview(WebviewId id);
+  // Spends the user's recent action in the web view (User), or tells that there is none (Page).
+  StartedBy take_user_action(WebviewId webview);
 
   // RuntimeHost.
   void on_ready() override;
   void on_scheme_request(WebviewId webview, SchemeRequest request,
                          std::function<void(SchemeResponse)> respond) override;
+  void on_user_action(WebviewId webview) override;
+  bool on_print_requested(WebviewId webview) override;
   NavigationVerdict on_navigation(WebviewId webview, std::string_view address) override;
   bool on_new_window(WebviewId webview, std::string_view address) override;
   DownloadDecision on_download_requested(WebviewId webview, std::string_view address,
@@ -143,6 +151,7 @@ class AppCore : public RuntimeHost, public std::enable_shared_from_this<AppCore>
   void on_download_finished(WebviewId webview, std::string_view address,
                             std::optional<std::string> saved_path, bool success) override;
   void on_document_started(WebviewId webview) override;
+  void on_page_process_ended(WebviewId webview, PageProcessEnd end) override;
   void on_menu_event(std::string_view item_id) override;
   void on_window_event(WindowId window, const WindowEvent& event) override;
   void on_window_destroyed(WindowId window) override;

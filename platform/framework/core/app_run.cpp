@@ -58,4 +58,11 @@ void restart_app(const ApplicationHandle& app) {
 
 void exit_app(const ApplicationHandle& app, int code) { app.core().runtime().request_exit(code); }
 
+Result<void> run_on_event_loop(const ApplicationHandle& app, std::function<void()> task) {
+  return app.core().run_or_post([task = std::move(task)]() -> Result<void> {
+    task();
+    return {};
+  });
+}
+
 }  // namespace fw

@@ -9,12 +9,14 @@
 namespace fw {
 namespace {
 
+// The platform's own captions for these items, untranslated (a runtime shows them in the user's
+// language).
 std::string_view predefined_caption(PredefinedItem which) {
   switch (which) {
     case PredefinedItem::Undo:
-      return "Undo";
+      return "&Undo";
     case PredefinedItem::Redo:
-      return "Redo";
+      return "&Redo";
     case PredefinedItem::Separator:
       return "";
     case PredefinedItem::Cut:
@@ -26,7 +28,7 @@ std::string_view predefined_caption(PredefinedItem which) {
     case PredefinedItem::SelectAll:
       return "Select &All";
     case PredefinedItem::Quit:
-      return "&Exit";
+      return "&Quit";
   }
   return "";
 }

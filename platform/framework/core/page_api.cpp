@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/framework/app_origin.h"
 #include "platform/framework/context.h"
 
 namespace fw {
@@ -20,12 +21,21 @@ std::span<const std::string_view> page_api_scripts() { return kPageApiScripts; }
 
 namespace detail {
 
-std::string fill_page_command_key(std::string script, std::string_view key) {
-  for (std::size_t at = script.find(kPageCommandKeyPlaceholder); at != std::string::npos;
-       at = script.find(kPageCommandKeyPlaceholder, at + key.size())) {
-    script.replace(at, kPageCommandKeyPlaceholder.size(), key);
+namespace {
+
+std::string replace_all(std::string text, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + value.size())) {
+    text.replace(at, placeholder.size(), value);
   }
-  return script;
+  return text;
+}
+
+}  // namespace
+
+std::string fill_page_api_placeholders(std::string script, std::string_view key) {
+  script = replace_all(std::move(script), kPageCommandKeyPlaceholder, key);
+  return replace_all(std::move(script), kAppOriginPlaceholder, kAppOrigin);
 }
 
 std::string_view dialog_plugin_script() { return kDialogPluginJs; }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The framework's page API: the scripts every web view runs at document start, the command
-// channel's address, and the placeholder of the page-command key.
+// channel's address, and the placeholders that the core fills in the first script.
 //
 // Threading: constants and pure functions; any thread.
 
@@ -10,14 +10,16 @@
 
 namespace fw::detail {
 
-// The path under app://localhost that page commands are posted to.
+// The path on the application's origin (app_origin.h) that page commands are posted to.
 inline constexpr std::string_view kIpcPath = "/__shell__/ipc";
 
-// Stands in the first page API script where the application's page-command key belongs.
+// Stand in the first page API script where the application's page-command key and the
+// application's origin belong.
 inline constexpr std::string_view kPageCommandKeyPlaceholder = "@@PAGE_COMMAND_KEY@@";
+inline constexpr std::string_view kAppOriginPlaceholder = "@@APP_ORIGIN@@";
 
-// The script with every placeholder replaced by the key.
-std::string fill_page_command_key(std::string script, std::string_view key);
+// The script with every placeholder replaced: the key's by the key, the origin's by the origin.
+std::string fill_page_api_placeholders(std::string script, std::string_view key);
 
 // The page scripts of the dialog and opener plugins (alert and confirm; link clicks).
 std::string_view dialog_plugin_script();

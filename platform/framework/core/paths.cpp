@@ -85,6 +85,10 @@ Result<std::filesystem::path> app_cache_dir(const PathService& paths) {
   return app_folder(paths, "XDG_CACHE_HOME", ".cache");
 }
 
+Result<std::filesystem::path> app_state_dir(const PathService& paths) {
+  return app_folder(paths, "XDG_STATE_HOME", ".local/state");
+}
+
 Result<std::filesystem::path> downloads_folder(const PathService&) {
   if (auto config = base_folder("XDG_CONFIG_HOME", ".config")) {
     if (auto configured = configured_downloads(*config)) return *configured;

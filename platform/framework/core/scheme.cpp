@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/text.h"
+#include "platform/framework/app_origin.h"
 #include "platform/framework/assets.h"
 #include "platform/framework/core/access.h"
 #include "platform/framework/core/app_core.h"
@@ -15,7 +16,6 @@
 namespace fw::detail {
 namespace {
 
-constexpr std::string_view kLocalOrigin = "app://localhost";
 // Far above any command's arguments; a longer body is refused unread.
 constexpr std::size_t kCommandBodyLimit = std::size_t{1} << 20;
 
@@ -80,10 +80,13 @@ base::Result<Message, SchemeResponse> posted_message(const SchemeRequest& reques
   if (media_type(request.content_type) != "application/json") {
     return base::unexpected(refusal(400, "page commands are sent as application/json", origin));
   }
-  // 2. A body beyond the limit is refused unread.
-  std::optional<std::string> body =
-      request.body ? request.body(kCommandBodyLimit) : std::optional<std::string>("");
-  if (!body) return base::unexpected(refusal(413, "page command too large", origin));
+  // 2. A body beyond the limit is refused unread; one that cannot be read to its end is no message.
+  base::Result<std::string, SchemeBodyFailure> body = std::string();
+  if (request.body) body = request.body(kCommandBodyLimit);
+  if (!body && body.error() == SchemeBodyFailure::TooLong) {
+    return base::unexpected(refusal(413, "page command too large", origin));
+  }
+  if (!body) return base::unexpected(refusal(400, "page command body unreadable", origin));
   // 3. The envelope.
   nlohmann::json envelope = nlohmann::json::parse(*body, nullptr, false);
   if (!envelope.is_object()) {
@@ -114,7 +117,7 @@ void handle_command_message(AppCore& core, const std::shared_ptr<WebviewRecord>&
   Sender sender;
   sender.webview_label = webview->label;
   sender.window_label = webview->window->label;
-  sender.local = webview->local && (!origin || *origin == kLocalOrigin);
+  sender.local = webview->local && (!origin || *origin == kAppOrigin);
   if (!sender.local) sender.origin = origin.value_or("null");
   // 3. The command's name stands in the address, so that the access rule decides before anything
   // of the body is read.
@@ -198,10 +201,11 @@ void AppCore::on_scheme_request(WebviewId webview, SchemeRequest request,
 namespace fw {
 
 SchemeBodyReader scheme_body(std::string body) {
-  return [body = std::move(body)](std::size_t limit) -> std::optional<std::string> {
-    if (body.size() > limit) return std::nullopt;
-    return body;
-  };
+  return
+      [body = std::move(body)](std::size_t limit) -> base::Result<std::string, SchemeBodyFailure> {
+        if (body.size() > limit) return base::unexpected(SchemeBodyFailure::TooLong);
+        return body;
+      };
 }
 
 }  // namespace fw

@@ -1,8 +1,10 @@
-// What a web view may do when its page moves on: navigations, new windows and downloads. Each
-// policy is a list of ordered checks; the program's handler is asked last.
+// What a web view may do when its page moves on or acts outside itself: navigations, new windows,
+// downloads and printing. Each policy is a list of ordered checks; the program's handler is asked
+// last. What the page starts outside itself needs the user's action (user_actions.h).
 
 #include <utility>
 
+#include "platform/framework/app_origin.h"
 #include "platform/framework/core/app_core.h"
 #include "platform/url/url.h"
 
@@ -17,22 +19,47 @@ std::optional<url::Url> parse_address(std::string_view address) {
 
 // The application's own pages are for local web views only.
 bool forbidden_for(const WebviewRecord& webview, const url::Url& target) {
-  return !webview.local && target.scheme() == "app";
+  return !webview.local && target.scheme() == kAppScheme;
 }
 
 }  // namespace
+
+StartedBy AppCore::take_user_action(WebviewId webview) {
+  auto registry = registry_.lock_or_panic();
+  auto found = registry->webviews.find(webview);
+  if (found == registry->webviews.end()) return StartedBy::Page;
+  return found->second->user_actions.take(UserActions::Clock::now()) ? StartedBy::User
+                                                                     : StartedBy::Page;
+}
+
+void AppCore::on_user_action(WebviewId webview) {
+  auto registry = registry_.lock_or_panic();
+  auto found = registry->webviews.find(webview);
+  if (found != registry->webviews.end()) {
+    found->second->user_actions.note(UserActions::Clock::now());
+  }
+}
+
+bool AppCore::on_print_requested(WebviewId webview) {
+  // A page prints on the user's action only; one action, one print dialog.
+  return take_user_action(webview) == StartedBy::User;
+}
 
 NavigationVerdict AppCore::on_navigation(WebviewId webview, std::string_view address) {
   using Kind = NavigationVerdict::Kind;
   // 1. Only web views of this application navigate.
   auto record = webview_record(webview);
   if (!record) return {Kind::Refuse};
-  // 2. An address that does not parse is the engine's business.
+  // 2. A local web view shows the application's own pages and nothing else: a document of
+  // elsewhere would run where page commands are answered. Its frames too, since a navigation
+  // decision does not say whether it is the top document's.
   auto target = parse_address(address);
+  if (record->local && !(target && lies_on_app_origin(target->href()))) return {Kind::Refuse};
+  // 3. An address that does not parse is the engine's business.
   if (!target) return {Kind::Proceed};
-  // 3. A remote web view never loads an app:// document or frame.
+  // 4. A remote web view never loads an app:// document or frame.
   if (forbidden_for(*record, *target)) return {Kind::Refuse};
-  // 4. The program decides the rest, for the top document.
+  // 5. The program decides the rest, for the top document.
   std::shared_ptr<const NavigationHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
@@ -41,7 +68,12 @@ NavigationVerdict AppCore::on_navigation(WebviewId webview, std::string_view add
   if (!handler) return {Kind::Proceed};
   NavigationDecision decision = (*handler)(*target);
   if (!decision.cancelled) return {Kind::Proceed};
-  return {Kind::Route, std::move(decision.instead)};
+  // 5. What the program does instead runs once the runtime knows that the page's own top document
+  //    started the navigation, and spends the user's action then.
+  return {Kind::Route, [core = weak_from_this(), webview, instead = std::move(decision.instead)] {
+            auto self = core.lock();
+            if (self && instead) instead(self->take_user_action(webview));
+          }};
 }
 
 bool AppCore::on_new_window(WebviewId webview, std::string_view address) {
@@ -60,10 +92,12 @@ bool AppCore::on_new_window(WebviewId webview, std::string_view address) {
     handler = record->new_window_handler;
   }
   if (!handler) return false;
+  // 5. A page opens nothing apart on its own, and one action of the user opens one thing.
+  if (take_user_action(webview) != StartedBy::User) return false;
   if ((*handler)(*target, NewWindowFeatures{record->label}) != NewWindowResponse::Allow) {
     return false;
   }
-  // 5. Allowed: a framework window of its own shows the address.
+  // 6. Allowed: a framework window of its own shows the address.
   std::string label;
   {
     auto registry = registry_.lock_or_panic();
@@ -73,7 +107,7 @@ bool AppCore::on_new_window(WebviewId webview, std::string_view address) {
   WebviewBuilder view;
   view.label = label;
   view.url = WebviewUrl::external(*target);
-  if (target->scheme() == "app") {
+  if (target->scheme() == kAppScheme) {
     view.url = WebviewUrl::app(std::string(target->path()));
   }
   auto made = create_window_now(window);
@@ -96,14 +130,19 @@ DownloadDecision AppCore::on_download_requested(WebviewId webview, std::string_v
   // 2. An address that does not parse is refused without asking.
   auto target = parse_address(address);
   if (!target) return DownloadDecision{false, std::move(proposed_destination)};
-  // 3. Without a handler the engine's proposal stands.
+  // 3. A page downloads on the user's action (which it spends), or alone once in a while.
   std::shared_ptr<DownloadHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
+    const auto now = UserActions::Clock::now();
+    if (!record->user_actions.take(now) && !record->user_actions.take_unprompted_download(now)) {
+      return DownloadDecision{false, std::move(proposed_destination)};
+    }
     handler = record->download_handler;
   }
+  // 4. Without a handler the engine's proposal stands.
   if (!handler) return DownloadDecision{true, std::move(proposed_destination)};
-  // 4. The program decides, and may move the file elsewhere.
+  // 5. The program decides, and may move the file elsewhere.
   DownloadEvent event;
   event.kind = DownloadEvent::Kind::Requested;
   event.url = target->href();

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/framework/app_origin.h"
 #include "platform/framework/core/app_core.h"
 
 namespace fw {
@@ -54,6 +55,10 @@ void set_new_window_handler(WebviewBuilder& builder, NewWindowHandler handler) {
 
 void set_download_handler(WebviewBuilder& builder, DownloadHandler handler) {
   builder.download_handler = std::make_shared<DownloadHandler>(std::move(handler));
+}
+
+void set_page_process_handler(WebviewBuilder& builder, PageProcessHandler handler) {
+  builder.page_process_handler = std::move(handler);
 }
 
 void disable_native_drop_handler(WebviewBuilder& builder) { builder.native_drop_handler = false; }
@@ -144,6 +149,11 @@ Result<void> bring_webview_to_front(const WebviewRef& webview) {
                     [](Runtime& runtime, WebviewId id) { return runtime.raise_webview(id); });
 }
 
+Result<void> redraw_webview(const WebviewRef& webview) {
+  return on_webview(webview,
+                    [](Runtime& runtime, WebviewId id) { return runtime.redraw_webview(id); });
+}
+
 Result<void> close_webview(const WebviewRef& webview) {
   WebviewRecord& record = webview.record();
   auto core = record.app.lock();
@@ -155,8 +165,12 @@ Result<void> close_webview(const WebviewRef& webview) {
 }
 
 Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address) {
-  // A remote web view never shows the application's own pages.
-  if (!webview.record().local && address.scheme() == "app") {
+  // A local web view shows nothing but the application's own pages, a remote one never them.
+  if (webview.record().local && !lies_on_app_origin(address.href())) {
+    return base::unexpected(
+        Error{ErrorKind::Refused, "a local web view may not load " + address.href()});
+  }
+  if (!webview.record().local && address.scheme() == kAppScheme) {
     return base::unexpected(
         Error{ErrorKind::Refused, "a remote web view may not load " + address.href()});
   }
@@ -168,6 +182,22 @@ Result<void> navigate_webview(const WebviewRef& webview, const url::Url& address
 Result<void> eval_script(const WebviewRef& webview, std::string script) {
   return on_webview(webview, [script = std::move(script)](Runtime& runtime, WebviewId id) {
     return runtime.eval_script(id, script);
+  });
+}
+
+Result<void> reload_webview(const WebviewRef& webview) {
+  return on_webview(webview,
+                    [](Runtime& runtime, WebviewId id) { return runtime.reload_webview(id); });
+}
+
+Result<void> go_back_webview(const WebviewRef& webview) {
+  return on_webview(webview,
+                    [](Runtime& runtime, WebviewId id) { return runtime.go_back_webview(id); });
+}
+
+Result<void> show_page_notice(const WebviewRef& webview, PageNotice notice) {
+  return on_webview(webview, [notice = std::move(notice)](Runtime& runtime, WebviewId id) {
+    return runtime.show_page_notice(id, notice);
   });
 }
 

@@ -83,6 +83,11 @@ Result<double> window_scale_factor(const WindowRef& window) {
       window, [](Runtime& runtime, WindowId id) { return runtime.window_scale_factor(id); });
 }
 
+Result<double> window_text_scale(const WindowRef& window) {
+  return on_window<double>(
+      window, [](Runtime& runtime, WindowId id) { return runtime.window_text_scale(id); });
+}
+
 Result<void> focus_window(const WindowRef& window) {
   return on_window<void>(window,
                          [](Runtime& runtime, WindowId id) { return runtime.focus_window(id); });

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   AvailableUpdate update;
   update.signature = argv[4];
   update.download.public_key = *parse_minisign_public_key(argv[3]);
-  update.download.cache_folder = argv[7];
+  update.download.updates_folder = argv[7];
   update.download.services.http = curl_http_client_factory(CurlClientOptions{argv[2]});
   report("peak resident size before any download", peak_resident_kib());
 
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   report(("after " + std::to_string(under >> 20) + " MiB downloaded").c_str(), peak_resident_kib());
-  auto verified = verify_minisign_signature_of_file(package->installer, update.signature,
-                                                    update.download.public_key);
+  auto verified = verify_minisign_signature_of_descriptor(package->file.get(), update.signature,
+                                                          update.download.public_key);
   if (!verified) {
     std::fprintf(stderr, "%s\n", verified.error().text.c_str());
     return 1;

@@ -38,4 +38,4 @@ server=$SERVER_PID
 read -r port <&"${SERVER[0]}"
 
 "$build/platform/updater/updater_download_memory" "https://127.0.0.1:$port" "$work/cert.pem" \
-  "$pubkey" "$signature" "$under" "$over" "$work/cache"
+  "$pubkey" "$signature" "$under" "$over" "$work/updates"

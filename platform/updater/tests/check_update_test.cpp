@@ -29,7 +29,7 @@ class CheckUpdateTest : public ::testing::Test {
     for (const std::string& endpoint : endpoints)
       checker.endpoints.push_back(*url::url_parse(endpoint));
     checker.target = UpdateTarget{"linux", "x86_64", std::nullopt};
-    checker.cache_folder = "/home/u/.cache/de.brindlemoor.desktop";
+    checker.updates_folder = "/home/u/.local/state/de.brindlemoor.desktop/updates";
     return Updater{std::move(checker),
                    "/opt/brindlemoor",
                    "/opt/brindlemoor/brindlemoor",
@@ -74,7 +74,7 @@ TEST_F(CheckUpdateTest, a_newer_version_gives_the_whole_available_update) {
   EXPECT_EQ(update.download.extract_path, "/opt/brindlemoor");
   EXPECT_EQ(update.download.program, "/opt/brindlemoor/brindlemoor");
   EXPECT_EQ(update.download.program_arguments, (std::vector<std::string>{"--eins", "zwei drei"}));
-  EXPECT_EQ(update.download.cache_folder, "/home/u/.cache/de.brindlemoor.desktop");
+  EXPECT_EQ(update.download.updates_folder, "/home/u/.local/state/de.brindlemoor.desktop/updates");
   EXPECT_EQ(update.download.public_key.key_id[0], 1);
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -73,9 +74,13 @@ TEST_F(CurlHttpClientTest, a_check_and_an_installation_run_over_real_https) {
   checker.current_version = *semver::parse_version("0.4.4");
   checker.endpoints.push_back(*url::url_parse(server_->url("/{{target}}-latest.json")));
   checker.target = this_build_target();
-  const testing::TempFolder cache;
-  checker.cache_folder = cache.path();
-  const auto outcome = check_update(Updater{checker, "/opt"});
+  // A program that this user may replace, unknown to the package manager.
+  const testing::TempFolder temp;
+  checker.updates_folder = temp.path() / "updates";
+  checker.services.places.package_lists = temp.path();
+  const std::filesystem::path program = temp.path() / "brindlemoor";
+  std::ofstream(program) << "the program";
+  const auto outcome = check_update(Updater{checker, temp.path(), program});
   ASSERT_TRUE(outcome) << outcome.error().text;
   ASSERT_TRUE(*outcome);
   EXPECT_EQ((*outcome)->version, "0.4.5");

@@ -50,13 +50,25 @@ class DownloadAndInstallTest : public ::testing::Test {
     update.target = "linux";
     update.download.public_key = key_->public_key();
     update.download.install_mode = InstallMode::Passive;
-    update.download.program = "/opt/brindlemoor/brindlemoor";
+    update.download.program = program();
     update.download.program_arguments = {"--eins", "zwei drei"};
-    update.download.cache_folder = cache();
+    update.download.updates_folder = updates();
     update.download.services = UpdaterServices{http.factory(), process};
+    update.download.services.places.package_lists = package_lists();
     return update;
   }
-  std::filesystem::path cache() const { return temp.path() / "cache" / "de.brindlemoor.desktop"; }
+  std::filesystem::path updates() const {
+    return temp.path() / "state" / "de.brindlemoor.desktop" / "updates";
+  }
+  // A program file that this user may replace, and lists of a package manager that know nothing
+  // of it.
+  std::filesystem::path program() const { return temp.path() / "opt" / "brindlemoor"; }
+  std::filesystem::path package_lists() const { return temp.path() / "dpkg-info"; }
+  void SetUp() override {
+    std::filesystem::create_directories(program().parent_path());
+    std::ofstream(program()) << "the program";
+    std::filesystem::create_directories(package_lists());
+  }
 
   // Runs the operation; the number in the result is the exit code when the process "ended".
   struct Run {
@@ -92,14 +104,14 @@ TEST_F(DownloadAndInstallTest, a_verified_package_is_started_with_the_program_an
   const auto started = process->started();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].arguments,
-            (std::vector<std::string>{"--passive", "/opt/brindlemoor/brindlemoor", "--eins",
-                                      "zwei drei"}));
+            (std::vector<std::string>{"--passive", program().string(), "--eins", "zwei drei"}));
   EXPECT_EQ(started[0].content, kPackage);
   EXPECT_TRUE(started[0].regular_file);
+  EXPECT_TRUE(started[0].read_only) << "a file held open for writing cannot be started";
   EXPECT_EQ(started[0].file_mode, std::filesystem::perms::owner_all);
   EXPECT_EQ(started[0].folder_mode, std::filesystem::perms::owner_all);
-  // In a folder of its own in the cache folder, where programs may run.
-  EXPECT_EQ(started[0].program.parent_path().parent_path(), cache());
+  // In a folder of its own in the updates folder, where programs may run.
+  EXPECT_EQ(started[0].program.parent_path().parent_path(), updates());
   EXPECT_TRUE(started[0].program.parent_path().filename().string().starts_with("update-"));
 
   const auto requests = http.requests();
@@ -147,7 +159,7 @@ TEST_F(DownloadAndInstallTest, failures_install_nothing_leave_nothing_and_say_wh
     EXPECT_FALSE(outcome.ended);
     ASSERT_FALSE(outcome.result);
     EXPECT_EQ(outcome.result.error().text, row.text);
-    EXPECT_EQ(folders_in(cache()), std::vector<std::string>{});
+    EXPECT_EQ(folders_in(updates()), std::vector<std::string>{});
   }
   EXPECT_TRUE(process->started().empty());
   EXPECT_TRUE(process->end_codes().empty());
@@ -169,7 +181,55 @@ TEST_F(DownloadAndInstallTest, an_installer_that_cannot_start_leaves_the_process
   EXPECT_FALSE(outcome.ended);
   ASSERT_FALSE(outcome.result);
   EXPECT_EQ(outcome.result.error().text, "Could not start the installer: Permission denied");
-  EXPECT_EQ(folders_in(cache()), std::vector<std::string>{});
+  EXPECT_EQ(folders_in(updates()), std::vector<std::string>{});
+}
+
+TEST_F(DownloadAndInstallTest, a_program_the_package_manager_lists_downloads_nothing) {
+  http.answer(kPackageUrl, FakeAnswer{200, kPackage});
+  std::ofstream(package_lists() / "brindlemoor-desktop.list") << "/.\n"
+                                                              << program().string() << "\n";
+  const Run outcome = run(update(key_->sign(kPackage)));
+  ASSERT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.result.error().text,
+            "The program file " + program().string() + " belongs to the system's package manager");
+  EXPECT_TRUE(http.requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(updates()));
+  EXPECT_TRUE(process->started().empty());
+}
+
+// Starts the installer with the system's process control, but just before that puts another file
+// under the installer's name, as a process that could write in its folder would after the
+// signature check; the end of the process is the test's.
+class SwappingProcess final : public ProcessControl {
+ public:
+  explicit SwappingProcess(std::string swapped_in) : swapped_in_(std::move(swapped_in)) {}
+  base::Result<void, std::string> start_detached(
+      int program, std::string_view name, const std::vector<std::string>& arguments) override {
+    const std::filesystem::path installer(name);
+    const std::filesystem::path other = installer.parent_path() / "other";
+    std::ofstream(other) << swapped_in_;
+    std::filesystem::permissions(other, std::filesystem::perms::owner_all);
+    std::filesystem::rename(other, installer);
+    return system_process_control()->start_detached(program, name, arguments);
+  }
+  [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
+
+ private:
+  std::string swapped_in_;
+};
+
+TEST_F(DownloadAndInstallTest, the_file_started_is_the_file_verified_whatever_its_name_holds) {
+  // Each installer says who it is; only the first is signed.
+  const std::filesystem::path report = temp.path() / "report";
+  const auto installer = [&](const std::string& who) {
+    return "#!/bin/sh\necho " + who + " > '" + report.string() + ".tmp'\nmv '" + report.string() +
+           ".tmp' '" + report.string() + "'\n";
+  };
+  http.answer(kPackageUrl, FakeAnswer{200, installer("verified")});
+  AvailableUpdate swapped = update(key_->sign(installer("verified")));
+  swapped.download.services.process = std::make_shared<SwappingProcess>(installer("swapped"));
+  EXPECT_EQ(run(swapped).ended, 0);
+  EXPECT_EQ(testing::wait_for_file(report), "verified\n");
 }
 
 TEST_F(DownloadAndInstallTest, a_folder_that_cannot_be_had_is_an_error_before_any_request) {
@@ -177,19 +237,19 @@ TEST_F(DownloadAndInstallTest, a_folder_that_cannot_be_had_is_an_error_before_an
   std::ofstream(temp.path() / "a-file") << "x";
   struct Row {
     const char* name;
-    std::filesystem::path cache_folder;
+    std::filesystem::path updates_folder;
     const char* text;
   };
   const Row rows[] = {
-      {"no_cache_folder", "",
-       "Could not find a folder for the update: neither $XDG_CACHE_HOME nor $HOME names one"},
-      {"cache_folder_under_a_file", temp.path() / "a-file" / "cache",
+      {"no_updates_folder", "",
+       "Could not find a folder for the update: neither $XDG_STATE_HOME nor $HOME names one"},
+      {"updates_folder_under_a_file", temp.path() / "a-file" / "updates",
        "Could not make a folder for the update: Not a directory"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     AvailableUpdate nowhere = update(key_->sign(kPackage));
-    nowhere.download.cache_folder = row.cache_folder;
+    nowhere.download.updates_folder = row.updates_folder;
     const Run outcome = run(nowhere);
     ASSERT_FALSE(outcome.result);
     EXPECT_EQ(outcome.result.error().text, row.text);
@@ -209,23 +269,24 @@ TEST(InstallUpdate, the_mode_comes_first_then_the_program_and_its_arguments) {
 }
 
 TEST(InstallFolders, a_start_removes_the_folders_that_no_running_process_holds) {
-  testing::TempFolder cache;
+  testing::TempFolder updates;
   // Held by this process, as by a download in progress in another start of the program.
-  auto held = InstallFolder::make(cache.path());
+  auto held = InstallFolder::make(updates.path());
   ASSERT_TRUE(held) << held.error().text;
   std::ofstream(held->path() / "installer") << "in use";
   // Left by a process that has ended: nobody holds it.
-  std::filesystem::create_directory(cache.path() / "update-ran");
-  std::ofstream(cache.path() / "update-ran" / "installer") << "ran";
+  std::filesystem::create_directory(updates.path() / "update-ran");
+  std::ofstream(updates.path() / "update-ran" / "installer") << "ran";
   // Not install folders.
-  std::filesystem::create_directory(cache.path() / "keep-me");
-  std::ofstream(cache.path() / "update-file") << "a file";
-  std::filesystem::create_directory_symlink(cache.path() / "keep-me", cache.path() / "update-link");
+  std::filesystem::create_directory(updates.path() / "keep-me");
+  std::ofstream(updates.path() / "update-file") << "a file";
+  std::filesystem::create_directory_symlink(updates.path() / "keep-me",
+                                            updates.path() / "update-link");
 
-  remove_stale_install_folders(cache.path());
+  remove_stale_install_folders(updates.path());
   std::vector<std::string> expected = {"keep-me", held->path().filename().string(), "update-file",
                                        "update-link"};
-  std::vector<std::string> names = folders_in(cache.path());
+  std::vector<std::string> names = folders_in(updates.path());
   std::sort(expected.begin(), expected.end());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, expected);

@@ -4,15 +4,19 @@
 // records every request, and a process control that records what an installation would have
 // started and ends "the process" by throwing ProcessEnded.
 
+#include <condition_variable>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/updater/http_client.h"
 #include "platform/updater/process_control.h"
@@ -38,6 +42,25 @@ class FakeHttp {
     std::lock_guard hold(mutex_);
     refuse_build_ = true;
   }
+  // Requests for the address wait (as a slow download does) until it is let go; a request that
+  // already waits goes on then.
+  void hold(const std::string& url) {
+    std::lock_guard hold(mutex_);
+    held_.insert(url);
+  }
+  void let_go(const std::string& url) {
+    {
+      std::lock_guard hold(mutex_);
+      held_.erase(url);
+    }
+    released_.notify_all();
+  }
+  // How many requests wait on held addresses now.
+  std::size_t waiting() const {
+    std::lock_guard hold(mutex_);
+    return waiting_;
+  }
+
   std::vector<HttpRequest> requests() const {
     std::lock_guard hold(mutex_);
     return requests_;
@@ -71,8 +94,11 @@ class FakeHttp {
   base::Result<HttpResponse, HttpError> handle(const HttpRequest& request) {
     FakeAnswer answer;
     {
-      std::lock_guard hold(mutex_);
+      std::unique_lock hold(mutex_);
       requests_.push_back(request);
+      ++waiting_;
+      released_.wait(hold, [&] { return !held_.contains(request.url); });
+      --waiting_;
       const auto found = answers_.find(request.url);
       // An address nobody set up cannot be reached.
       if (found == answers_.end()) {
@@ -98,7 +124,10 @@ class FakeHttp {
   }
 
   mutable std::mutex mutex_;
+  std::condition_variable released_;
   std::map<std::string, FakeAnswer> answers_;
+  std::set<std::string> held_;
+  std::size_t waiting_ = 0;
   std::vector<HttpRequest> requests_;
   bool refuse_build_ = false;
 };
@@ -110,12 +139,13 @@ struct ProcessEnded {
 
 // What an installation started, captured at the moment it started.
 struct StartedProgram {
-  std::filesystem::path program;
+  std::filesystem::path program;  // the name it was started under
   std::vector<std::string> arguments;
-  std::string content;                   // the program file's bytes
-  std::filesystem::perms file_mode{};    // its permission bits
-  std::filesystem::perms folder_mode{};  // its folder's
+  std::string content;                   // the bytes of the file it was started from
+  std::filesystem::perms file_mode{};    // that file's permission bits
+  std::filesystem::perms folder_mode{};  // those of the folder its name lies in
   bool regular_file = false;
+  bool read_only = false;  // the descriptor was open for reading only
 };
 
 class FakeProcess final : public ProcessControl {
@@ -130,15 +160,25 @@ class FakeProcess final : public ProcessControl {
   void refuse_start(std::string error) { start_error_ = std::move(error); }
 
   base::Result<void, std::string> start_detached(
-      const std::filesystem::path& program, const std::vector<std::string>& arguments) override {
+      int program, std::string_view name, const std::vector<std::string>& arguments) override {
     std::lock_guard hold(mutex_);
     if (start_error_) return base::unexpected(*start_error_);
-    StartedProgram started{program, arguments};
-    std::ifstream in(program, std::ios::binary);
-    started.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    started.regular_file = std::filesystem::is_regular_file(program);
-    started.file_mode = std::filesystem::status(program).permissions();
-    started.folder_mode = std::filesystem::status(program.parent_path()).permissions();
+    StartedProgram started{std::filesystem::path(name), arguments};
+    // What would run is the open file, whatever its name leads to by now.
+    char piece[4096];
+    for (off_t offset = 0;;) {
+      const ssize_t got = ::pread(program, piece, sizeof piece, offset);
+      if (got <= 0) break;
+      started.content.append(piece, static_cast<std::size_t>(got));
+      offset += got;
+    }
+    struct stat info {};
+    if (::fstat(program, &info) == 0) {
+      started.regular_file = S_ISREG(info.st_mode);
+      started.file_mode = static_cast<std::filesystem::perms>(info.st_mode & 07777);
+    }
+    started.read_only = (::fcntl(program, F_GETFL) & O_ACCMODE) == O_RDONLY;
+    started.folder_mode = std::filesystem::status(started.program.parent_path()).permissions();
     started_.push_back(std::move(started));
     return {};
   }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,11 +94,11 @@ TEST(UpdaterSettings, missing_or_malformed_values_are_refused_naming_the_key) {
   }
 }
 
-// An application with the updater plugin on the headless runtime, its cache folder in `cache`.
+// An application with the updater plugin on the headless runtime, its cache and state folders in
+// `homes`.
 class UpdaterPluginTest : public ::testing::Test {
  protected:
   fw::Result<fw::App> build(json settings) {
-    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
     fw::AppBuilder builder = fw::new_app_builder(fw::headless::new_headless_runtime());
     fw::register_plugin(builder, updater_plugin());
     fw::Context context;
@@ -104,19 +106,26 @@ class UpdaterPluginTest : public ::testing::Test {
     context.config.plugins["updater"] = std::move(settings);
     return fw::build_app(std::move(builder), std::move(context));
   }
+  void SetUp() override {
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+      const char* value = std::getenv(name);
+      old_homes.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ::setenv("XDG_CACHE_HOME", (homes.path() / "cache").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (homes.path() / "state").c_str(), 1);
+  }
   void TearDown() override {
-    if (old_cache_home) {
-      ::setenv("XDG_CACHE_HOME", old_cache_home->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CACHE_HOME");
+    for (const auto& [name, value] : old_homes) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
     }
   }
 
-  testing::TempFolder cache;
-  std::optional<std::string> old_cache_home = [] {
-    const char* value = std::getenv("XDG_CACHE_HOME");
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  }();
+  testing::TempFolder homes;
+  std::vector<std::pair<std::string, std::optional<std::string>>> old_homes;
 };
 
 TEST_F(UpdaterPluginTest, init_keeps_the_parsed_settings_as_the_plugin_state) {
@@ -134,14 +143,23 @@ TEST_F(UpdaterPluginTest, init_keeps_the_parsed_settings_as_the_plugin_state) {
 }
 
 TEST_F(UpdaterPluginTest, init_removes_the_install_folders_of_installers_that_have_run) {
-  const std::filesystem::path folders = cache.path() / "de.brindlemoor.desktop";
-  std::filesystem::create_directories(folders / "update-ran");
-  std::ofstream(folders / "update-ran" / "installer") << "#!/bin/sh\n";
-  std::filesystem::create_directories(folders / "other");
+  // Where they are downloaded now, and where earlier versions downloaded them.
+  const std::filesystem::path places[] = {
+      homes.path() / "state" / "de.brindlemoor.desktop" / "updates",
+      homes.path() / "cache" / "de.brindlemoor.desktop",
+  };
+  for (const std::filesystem::path& folders : places) {
+    std::filesystem::create_directories(folders / "update-ran");
+    std::ofstream(folders / "update-ran" / "installer") << "#!/bin/sh\n";
+    std::filesystem::create_directories(folders / "other");
+  }
   auto app = build(valid_settings());
   ASSERT_TRUE(app) << app.error().debug_text();
-  EXPECT_FALSE(std::filesystem::exists(folders / "update-ran"));
-  EXPECT_TRUE(std::filesystem::exists(folders / "other"));
+  EXPECT_EQ(updates_folder(app->handle()), places[0]);
+  for (const std::filesystem::path& folders : places) {
+    EXPECT_FALSE(std::filesystem::exists(folders / "update-ran")) << folders;
+    EXPECT_TRUE(std::filesystem::exists(folders / "other")) << folders;
+  }
 }
 
 TEST_F(UpdaterPluginTest, init_without_settings_fails_with_a_plugin_error) {

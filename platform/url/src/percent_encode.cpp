@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/url/url.h"
+
 namespace url::detail {
 namespace {
 
@@ -102,3 +104,9 @@ std::string percent_decode(std::string_view text) {
 }
 
 }  // namespace url::detail
+
+namespace url {
+
+std::string percent_decode(std::string_view text) { return detail::percent_decode(text); }
+
+}  // namespace url

@@ -9,10 +9,13 @@
 #include "platform/framework/context.h"
 #include "platform/framework/dialog.h"
 #include "platform/updater/download_and_install.h"
+#include "platform/updater/program_file.h"
 #include "shell/config/app_config.h"
 #include "shell/src/updater/diagnostic_line.h"
 #include "shell/src/updater/manifest_check.h"
+#include "shell/src/updater/package_notice.h"
 #include "shell/src/updater/update_dialogs.h"
+#include "shell/src/updater/update_slot.h"
 
 namespace brindlemoor {
 namespace {
@@ -25,6 +28,23 @@ std::optional<std::string> env_value_text(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || !base::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
+}
+
+// The question about an update, "Jetzt aktualisieren" (accept) or "Später".
+fw::MessageDialog update_question(const fw::ApplicationHandle& app,
+                                  const updater::AvailableUpdate& update) {
+  fw::MessageDialog question = fw::new_message_box(
+      fw::dialog_state(app), "Version " + update.version + " ist da (du hast " +
+                                 update.current_version +
+                                 "). Jetzt aktualisieren? Die App startet danach neu.");
+  fw::set_dialog_title(question, "Neue Version von Brindlemoor");
+  fw::set_dialog_buttons(question, "Jetzt aktualisieren", "Sp\u00e4ter");
+  return question;
+}
+
+void tell_update_in_preparation(const fw::ApplicationHandle& app, const std::string& version) {
+  show_message(app, "Das Update auf Version " + version + " wird schon vorbereitet.",
+               fw::MessageKind::Info);
 }
 
 }  // namespace
@@ -47,17 +67,23 @@ void run_periodic_checks(base::MonotonicClock& clock, const std::function<void()
 }
 
 void check_for_updates(const fw::ApplicationHandle& app, bool interactive) {
-  // 1. The endpoint: the environment's, else the built-in one.
+  // 1. One update at a time: while one is prepared, a check would only offer it again.
+  if (auto preparing = program_update_slot().holder()) {
+    if (interactive) tell_update_in_preparation(app, *preparing);
+    return;
+  }
+
+  // 2. The endpoint: the environment's, else the built-in one.
   const std::string endpoint =
       env_value_text(kUpdateEndpointVariable).value_or(std::string(kUpdateEndpoint));
 
-  // 2. The check.
+  // 3. The check.
   CheckOutcome outcome = wait_for_check(app, endpoint);
 
-  // 3. The diagnostic line, for every check, before any dialog.
+  // 4. The diagnostic line, for every check, before any dialog.
   write_diagnostic_line(diagnostic_line(endpoint, outcome));
 
-  // 4. An error: told only when asked for.
+  // 5. An error: told only when asked for.
   if (!outcome) {
     if (interactive) {
       show_message(
@@ -68,7 +94,7 @@ void check_for_updates(const fw::ApplicationHandle& app, bool interactive) {
     return;
   }
 
-  // 5. No update: told only when asked for.
+  // 6. No update: told only when asked for.
   if (!*outcome) {
     if (interactive) {
       const std::string version = fw::app_context(app).package_info.version.to_string();
@@ -77,23 +103,33 @@ void check_for_updates(const fw::ApplicationHandle& app, bool interactive) {
     return;
   }
 
-  // 6. An update, in both modes: ask.
+  // 7. An update that the program cannot install where it runs comes through the package
+  //    management: said, not offered.
   const updater::AvailableUpdate& update = **outcome;
-  fw::MessageDialog question = fw::new_message_box(
-      fw::dialog_state(app), "Version " + update.version + " ist da (du hast " +
-                                 update.current_version +
-                                 "). Jetzt aktualisieren? Die App startet danach neu.");
-  fw::set_dialog_title(question, "Neue Version von Brindlemoor");
-  fw::set_dialog_buttons(question, "Jetzt aktualisieren", "Sp\u00e4ter");
-  if (!show_dialog_and_wait(app, std::move(question))) return;
+  if (updater::in_place_install_refusal(update.download.program,
+                                        update.download.services.places.package_lists)) {
+    tell_update_comes_through_package_management(app, update, interactive);
+    return;
+  }
 
-  // 7. Accepted: download, verify, install; progress is not shown. A successful installation
-  // ends the process inside, so the restart is reached only where an installation returns.
+  // 8. An update, in both modes: ask.
+  if (!show_dialog_and_wait(app, update_question(app, update))) return;
+
+  // 9. Accepted: only if no other accepted update is being prepared meanwhile.
+  std::optional<UpdateSlot::Hold> slot = program_update_slot().take(update.version);
+  if (!slot) {
+    tell_update_in_preparation(app, program_update_slot().holder().value_or(update.version));
+    return;
+  }
+
+  // 10. Download, verify, install; progress is not shown. A successful installation ends the
+  //     process inside, so the restart is reached only where an installation returns.
   auto installed = updater::download_and_install(
       update, [](std::size_t) {}, [] {});
   if (installed) fw::restart_app(app);
 
-  // 8. A failed update is told in both modes; the program goes on.
+  // 11. A failed update is told in both modes; the program goes on, and the slot is free again.
+  slot.reset();
   show_message(app, "Das Update ging nicht: " + updater::update_error_text(installed.error()),
                fw::MessageKind::Warning);
 }

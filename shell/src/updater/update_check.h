@@ -2,7 +2,8 @@
 
 // The update checks: periodic (5 seconds after start, then 21600 seconds after each check has
 // ended) and manual (from the menu). Both run on threads of their own, never on the event loop;
-// checks are not serialised, each has its own dialogs.
+// checks are not serialised, each has its own dialogs, but only one accepted update is prepared
+// at a time.
 
 #include <chrono>
 #include <functional>
@@ -46,6 +47,13 @@ void manual_update_check(fw::ApplicationHandle app);
 // failed check; an offered update is asked about in both modes, and a failed update is reported
 // in both. An accepted update is downloaded, verified and installed, and then the process ends
 // (exit code 0) without returning here. Blocks the calling thread while dialogs are open.
+//
+// Two things are never offered. An update for a program that the installer could not replace
+// where it runs (the package manager's, or not this user's to replace) is told instead, as
+// coming through the package management (package_notice.h). And while an accepted update is
+// being prepared, no check runs: a check from the menu says so ("Das Update auf Version … wird
+// schon vorbereitet."), the periodic one waits for its next turn; an update accepted in a
+// second question meanwhile gets the same answer (update_slot.h).
 void check_for_updates(const fw::ApplicationHandle& app, bool interactive);
 
 }  // namespace brindlemoor

@@ -6,7 +6,7 @@
   if (window.__SHELL__) return;
 
   const KEY = '@@PAGE_COMMAND_KEY@@';
-  const LOCAL_ORIGIN = 'app://localhost';
+  const LOCAL_ORIGIN = '@@APP_ORIGIN@@';  // written in by the core, as the key is
   const IPC_ADDRESS = `${LOCAL_ORIGIN}/__shell__/ipc`;
   // Taken before the page's own scripts can shadow it.
   const DOCUMENT_IS_LOCAL = self.origin === LOCAL_ORIGIN;

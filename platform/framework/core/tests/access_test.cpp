@@ -6,6 +6,7 @@
 #include "platform/framework/acl/permission_set.h"
 #include "platform/framework/acl/standard_manifests.h"
 #include "platform/framework/command.h"
+#include "platform/framework/core/page_api.h"
 #include "platform/framework/core/tests/fixture.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/opener.h"
@@ -109,6 +110,46 @@ TEST_F(AccessTest, context_without_access_data_grants_nothing) {
   EXPECT_EQ(call("rail", "get_view").kind, CallResult::Kind::Resolved);
   EXPECT_EQ(call("rail", "plugin:event|listen").value,
             "Command plugin:event|listen not allowed by ACL");
+}
+
+// Access data may grant a command to pages of another origin, but the command channel serves no
+// such page: to read its message, the engine would first copy the body into this process.
+TEST_F(AccessTest, command_granted_to_another_origin_is_refused_with_its_body_unread) {
+  auto authority = std::make_shared<acl::Authority>(*default_set_for_rail());
+  for (const char* key : {"get_view", "plugin:app|version"}) {
+    acl::GrantEntry entry{
+        acl::PageContext::remote(acl::compile_glob_pattern("https://instance.example").value())};
+    entry.webview_patterns.push_back(acl::compile_glob_pattern("*").value());
+    authority->access.allowed[key].push_back(std::move(entry));
+  }
+  start_with(authority);
+  struct Row {
+    const char* name;
+    const char* webview;
+    const char* command;
+  };
+  const Row rows[] = {
+      {"own command from the instance page", "inst-a", "get_view"},
+      {"framework command from the instance page", "inst-a", "plugin:app|version"},
+      {"own command from a frame in the rail", "rail", "get_view"},
+  };
+  for (const Row& row : rows) {
+    bool read = false;
+    SchemeRequest request{.method = "POST",
+                          .path = std::string(detail::kIpcPath),
+                          .query = std::string("cmd=") + row.command,
+                          .origin = "https://instance.example",
+                          .content_type = "application/json"};
+    request.body = [&read](std::size_t limit) {
+      read = true;
+      return scheme_body(R"({"args":{}})")(limit);
+    };
+    auto response = runtime->scheme_request(row.webview, std::move(request));
+    ASSERT_TRUE(response) << row.name;
+    EXPECT_EQ(response->status, 403) << row.name << ": " << response->body;
+    EXPECT_FALSE(read) << row.name;
+  }
+  EXPECT_EQ(dispatched, 0);
 }
 
 }  // namespace

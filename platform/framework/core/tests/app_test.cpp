@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -154,6 +155,34 @@ TEST_F(AppAssemblyTest, dropping_the_app_releases_what_its_handlers_hold) {
   app.reset();
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(focus_window(main).error().kind, ErrorKind::WindowNotFound);
+}
+
+TEST_F(AppAssemblyTest, a_task_runs_on_the_loop_thread_and_not_once_the_loop_has_ended) {
+  start();
+  std::vector<std::string> ran;
+  // On the loop thread: at once.
+  ASSERT_TRUE(run_on_event_loop(handle(), [&] { ran.push_back("at once"); }));
+  EXPECT_EQ(ran, std::vector<std::string>{"at once"});
+  // From another thread: queued, and run by the loop in its turn.
+  std::thread other([&, app = handle()] {
+    EXPECT_TRUE(run_on_event_loop(app, [&] {
+      ran.push_back(runtime->on_loop_thread() ? "posted, on the loop" : "posted, elsewhere");
+    }));
+  });
+  other.join();
+  EXPECT_EQ(ran.size(), 1u) << "a posted task waits for the loop";
+  runtime->run_pending();
+  EXPECT_EQ(ran, (std::vector<std::string>{"at once", "posted, on the loop"}));
+  // Once the loop has ended nothing runs.
+  exit_app(handle(), 0);
+  std::thread late([&, app = handle()] {
+    const Result<void> queued = run_on_event_loop(app, [&] { ran.push_back("late"); });
+    ASSERT_FALSE(queued);
+    EXPECT_EQ(queued.error().kind, ErrorKind::EventLoopGone);
+  });
+  late.join();
+  runtime->run_pending();
+  EXPECT_EQ(ran.size(), 2u);
 }
 
 // --- The process: exit codes of run_app, as the program's main sees them -------------------------

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/framework/core/app_core.h"
 #include "platform/framework/core/tests/fixture.h"
 
 namespace fw::testing {
@@ -86,6 +87,17 @@ TEST_F(AssetSchemeTest, remote_web_view_is_forbidden_every_asset) {
     EXPECT_EQ(response->status, 403) << path;
     EXPECT_TRUE(response->body.find("rail") == std::string::npos) << path;
   }
+}
+
+TEST_F(AssetSchemeTest, web_view_the_application_does_not_know_is_forbidden_every_asset) {
+  // A request whose web view is gone by the time it is handled, or was never the application's.
+  std::optional<SchemeResponse> response;
+  handle().core().on_scheme_request(WebviewId{987654},
+                                    SchemeRequest{"GET", "/index.html", {}, {}, {}},
+                                    [&](SchemeResponse answer) { response = std::move(answer); });
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 403);
+  EXPECT_EQ(response->body.find("rail"), std::string::npos);
 }
 
 TEST_F(AssetSchemeTest, only_reading_methods_are_served) {

@@ -196,6 +196,15 @@ SchemeRequest posted(std::string method, std::string content_type, std::string b
   return request;
 }
 
+// The same, with a body whose stream fails before its end (after some of the message).
+SchemeRequest posted_unreadable() {
+  SchemeRequest request = posted("POST", "application/json", "");
+  request.body = [](std::size_t) -> base::Result<std::string, SchemeBodyFailure> {
+    return base::unexpected(SchemeBodyFailure::Unreadable);
+  };
+  return request;
+}
+
 TEST_F(CommandTest, requests_that_are_not_a_json_post_run_nothing) {
   nlohmann::json envelope = {{"key", runtime->page_command_key()},
                              {"args", nlohmann::json::object()}};
@@ -218,6 +227,7 @@ TEST_F(CommandTest, requests_that_are_not_a_json_post_run_nothing) {
                              {"args", {{"pad", std::string(std::size_t{1} << 20, 'x')}}}}
                   .dump()),
        413},
+      {"body that cannot be read to its end", posted_unreadable(), 400},
   };
   for (const Row& row : rows) {
     auto response = runtime->scheme_request("rail", row.request);
@@ -231,7 +241,7 @@ TEST_F(CommandTest, refused_sender_is_answered_without_its_body_being_read) {
   bool read = false;
   SchemeRequest request = posted("POST", "text/plain", "");
   request.origin = "https://evil.example";
-  request.body = [&read](std::size_t) -> std::optional<std::string> {
+  request.body = [&read](std::size_t) -> base::Result<std::string, SchemeBodyFailure> {
     read = true;
     return std::string(100, 'x');
   };

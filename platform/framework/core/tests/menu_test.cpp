@@ -27,21 +27,21 @@ class MenuTest : public AppTest {
   }
 };
 
-TEST_F(MenuTest, predefined_items_carry_the_frameworks_captions) {
+TEST_F(MenuTest, predefined_items_carry_the_platforms_untranslated_captions) {
   start();
   struct Row {
     PredefinedItem which;
     const char* caption;
   };
   const Row rows[] = {
-      {PredefinedItem::Undo, "Undo"},
-      {PredefinedItem::Redo, "Redo"},
+      {PredefinedItem::Undo, "&Undo"},
+      {PredefinedItem::Redo, "&Redo"},
       {PredefinedItem::Separator, ""},
       {PredefinedItem::Cut, "Cu&t"},
       {PredefinedItem::Copy, "&Copy"},
       {PredefinedItem::Paste, "&Paste"},
       {PredefinedItem::SelectAll, "Select &All"},
-      {PredefinedItem::Quit, "&Exit"},
+      {PredefinedItem::Quit, "&Quit"},
   };
   std::set<std::string> ids;
   for (const Row& row : rows) {

@@ -73,6 +73,19 @@ TEST_F(OpenerTest, mail_address_loses_its_attachment_fields_and_keeps_the_others
       {"mailto:a@b.example?body=a&&attach=x&", "mailto:a@b.example?body=a&&"},
       {"mailto:a@b.example?", "mailto:a@b.example?"},
       {"https://h.example/?attach=/etc/passwd", "https://h.example/?attach=/etc/passwd"},
+      // A mail address has no fragment, and some mail programs read fields from one.
+      {"mailto:a@b.example#?attach=/etc/passwd", "mailto:a@b.example"},
+      {"mailto:a@b.example?subject=x#&attach=/etc/passwd", "mailto:a@b.example?subject=x"},
+      {"mailto:a@b.example?subject=Hallo#Welt", "mailto:a@b.example?subject=Hallo"},
+      {"https://h.example/#?attach=x", "https://h.example/#?attach=x"},
+      // Fields that a mail program which decodes before it splits would read.
+      {"mailto:a@b.example?subject=x%26attach%3D%2Fetc%2Fpasswd&body=y",
+       "mailto:a@b.example?body=y"},
+      {"mailto:a@b.example?attach%3D%2Fetc%2Fpasswd", "mailto:a@b.example"},
+      {"mailto:a@b.example?cc=c@d.example%3Fattach=/etc/passwd&body=y",
+       "mailto:a@b.example?body=y"},
+      {"mailto:a@b.example?subject=a%253Battach%253D%252Fetc&body=y", "mailto:a@b.example?body=y"},
+      {"mailto:a@b.example?%20Attach+=x;attachment=y&body=y", "mailto:a@b.example?body=y"},
   };
   for (const Row& row : rows) {
     ASSERT_TRUE(open_url_in_browser(opener_state(handle()), row.given)) << row.given;
@@ -81,6 +94,23 @@ TEST_F(OpenerTest, mail_address_loses_its_attachment_fields_and_keeps_the_others
   ASSERT_EQ(opened.size(), std::size(rows));
   for (std::size_t i = 0; i < opened.size(); ++i)
     EXPECT_EQ(opened[i], rows[i].opened) << rows[i].given;
+}
+
+TEST_F(OpenerTest, mail_address_whose_addressees_hide_fields_is_not_opened) {
+  for (const char* address : {
+           "mailto:a@b.example%3Fattach=/etc/passwd",
+           "mailto:a@b.example%3fattach=/etc/passwd",
+           "mailto:a@b.example%253Fattach=/etc/passwd",
+           "mailto:a@b.example%3Fsubject=x",
+           "mailto:a@b.example&attach=/etc/passwd",
+           "mailto:a@b.example;%20ATTACHMENT=/etc/passwd",
+       }) {
+    auto outcome = open_url_in_browser(opener_state(handle()), address);
+    ASSERT_FALSE(outcome) << address;
+    EXPECT_EQ(outcome.error().kind, ErrorKind::Refused) << address;
+  }
+  runtime->run_pending();
+  EXPECT_TRUE(runtime->opened_uris().empty());
 }
 
 TEST_F(OpenerTest, opening_from_another_thread_goes_through_the_loop) {

@@ -22,7 +22,7 @@ class PageScriptsTest : public AppTest {
 
   std::vector<std::string> api_scripts_with_key() const {
     std::vector<std::string> scripts(page_api_scripts().begin(), page_api_scripts().end());
-    scripts[0] = detail::fill_page_command_key(scripts[0], runtime->page_command_key());
+    scripts[0] = detail::fill_page_api_placeholders(scripts[0], runtime->page_command_key());
     return scripts;
   }
 
@@ -70,6 +70,7 @@ TEST_F(PageScriptsTest, key_is_twenty_z85_characters_written_into_the_first_scri
   auto scripts = runtime->webview("rail")->page_start_scripts;
   EXPECT_NE(scripts[0].find(key), std::string::npos);
   EXPECT_EQ(scripts[0].find(detail::kPageCommandKeyPlaceholder), std::string::npos);
+  EXPECT_EQ(scripts[0].find(detail::kAppOriginPlaceholder), std::string::npos);
   for (std::size_t i = 1; i < scripts.size(); ++i) {
     EXPECT_EQ(scripts[i].find(key), std::string::npos) << i;
   }

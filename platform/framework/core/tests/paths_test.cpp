@@ -122,24 +122,29 @@ TEST_F(PathsTest, folders_by_environment) {
   }
 }
 
-TEST_F(PathsTest, cache_folder_follows_xdg_cache_home_else_home) {
+TEST_F(PathsTest, cache_and_state_folders_follow_their_variables_else_home) {
   struct Row {
     const char* name;
     const char* cache_home;
+    const char* state_home;
     const char* home;
     std::string cache;
+    std::string state;
   };
   const Row rows[] = {
-      {"absolute cache home", "/var/cache/u", "/home/u", "/var/cache/u/de.brindlemoor.desktop"},
-      {"relative cache home is ignored", "cache", "/home/u",
-       "/home/u/.cache/de.brindlemoor.desktop"},
-      {"nothing set", nullptr, nullptr, "error"},
+      {"absolute homes", "/var/cache/u", "/var/state/u", "/home/u",
+       "/var/cache/u/de.brindlemoor.desktop", "/var/state/u/de.brindlemoor.desktop"},
+      {"relative homes are ignored", "cache", "state", "/home/u",
+       "/home/u/.cache/de.brindlemoor.desktop", "/home/u/.local/state/de.brindlemoor.desktop"},
+      {"nothing set", nullptr, nullptr, nullptr, "error", "error"},
   };
   for (const Row& row : rows) {
     Environment environment;
     environment.set("XDG_CACHE_HOME", row.cache_home);
+    environment.set("XDG_STATE_HOME", row.state_home);
     environment.set("HOME", row.home);
     EXPECT_EQ(text(app_cache_dir(path_service(handle()))), row.cache) << row.name;
+    EXPECT_EQ(text(app_state_dir(path_service(handle()))), row.state) << row.name;
   }
 }
 

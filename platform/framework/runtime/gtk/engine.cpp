@@ -9,13 +9,14 @@
 
 #include <libsoup/soup.h>
 
+#include "platform/framework/app_origin.h"
+#include "platform/framework/runtime/gtk/body_stream.h"
+#include "platform/framework/runtime/gtk/memory_pressure.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
 
 namespace fw::gtk {
 
 namespace {
-
-constexpr const char* kAppScheme = "app";
 
 // The request's path and query as written in its address (still percent-encoded), without the
 // fragment.
@@ -28,27 +29,15 @@ std::pair<std::string, std::string> encoded_path_and_query(WebKitURISchemeReques
   return parts;
 }
 
-// At most `limit` bytes of the body; nothing when there are more.
+// The body as body_stream.h reads it; a request without one has the empty body.
 // NOTE: the engine (2.50) crashes turning a body that holds a Blob into a stream. The core asks
 // for the body of a JSON post of the application's own pages only, and their page API posts text.
-std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
-  std::string body;
+base::Result<std::string, SchemeBodyFailure> read_body(WebKitURISchemeRequest* request,
+                                                       std::size_t limit) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return body;
-  char chunk[16384];
-  bool too_long = false;
-  while (true) {
-    gsize read = 0;
-    if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
-    if (body.size() + read > limit) {
-      too_long = true;
-      break;
-    }
-    body.append(chunk, read);
-    if (read < sizeof chunk) break;
-  }
+  if (stream == nullptr) return std::string();
+  auto body = read_body_stream(stream, limit);
   g_object_unref(stream);
-  if (too_long) return std::nullopt;
   return body;
 }
 
@@ -132,7 +121,13 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
       "base-data-directory", data, "base-cache-directory", cache, nullptr);
   g_free(cache);
   g_free(data);
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
+  // A web process that takes more than its share of the machine is ended (memory_pressure.h).
+  WebKitMemoryPressureSettings* memory =
+      make_memory_pressure_settings(runtime.options().web_process_memory_limit_mib);
+  auto* web_context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(manager);
   // Every web process loads the extension that stops remote pages' requests to the app scheme
   // before their bodies reach this process.
@@ -148,11 +143,12 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   }
   webkit_web_context_set_sandbox_enabled(web_context, no_sandbox ? FALSE : TRUE);
 
-  webkit_web_context_register_uri_scheme(web_context, kAppScheme, handle_app_request, &runtime,
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), handle_app_request, &runtime,
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   connect_context_signals(runtime, web_context);
   return web_context;
 }

@@ -211,14 +211,42 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
   g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), state);
 }
 
+// A press that reaches the web view is the user's action for what its page starts next.
+void note_user_action(NativeWebview& webview) {
+  webview.runtime->call_host_void([&](RuntimeHost& host) { host.on_user_action(webview.id); });
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  // GTK follows the second press of a double click with a press event of its own: no second
+  // action.
+  if (event->type == GDK_BUTTON_PRESS) note_user_action(*static_cast<NativeWebview*>(data));
+  return FALSE;
+}
+
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto& webview = *static_cast<NativeWebview*>(data);
+  // 1. A modifier alone, or Escape (which backs out of things), is no action.
+  if (event->is_modifier || event->keyval == GDK_KEY_Escape) return FALSE;
+  // 2. A key that the page leaves comes back to the web view once more: one action.
+  const guint64 key = (guint64{event->time} << 32) | event->keyval;
+  if (key == webview.last_key) return FALSE;
+  webview.last_key = key;
+  note_user_action(webview);
+  return FALSE;
+}
+
 }  // namespace
 
 void connect_webview_signals(NativeWebview& webview) {
+  g_signal_connect(webview.view, "button-press-event", G_CALLBACK(on_button_press), &webview);
+  g_signal_connect(webview.view, "key-press-event", G_CALLBACK(on_key_press), &webview);
+  g_signal_connect(webview.view, "print", G_CALLBACK(on_print), &webview);
   g_signal_connect(webview.view, "decide-policy", G_CALLBACK(on_decide_policy), &webview);
   g_signal_connect(webview.view, "create", G_CALLBACK(on_create), &webview);
   g_signal_connect(webview.view, "load-changed", G_CALLBACK(on_load_changed), &webview);
   g_signal_connect(webview.view, "load-failed", G_CALLBACK(on_routed_load_failed), &webview);
   g_signal_connect(webview.view, "user-message-received", G_CALLBACK(on_route_report), &webview);
+  watch_page_process(webview);
 }
 
 void connect_context_signals(GtkRuntime& runtime, WebKitWebContext* context) {

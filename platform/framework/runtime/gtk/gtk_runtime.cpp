@@ -1,10 +1,12 @@
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/base/panic.h"
 #include "platform/framework/runtime/gtk/compositing.h"
+#include "platform/framework/runtime/gtk/display_loss.h"
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
@@ -19,6 +21,10 @@ std::shared_ptr<Runtime> new_gtk_runtime(GtkRuntimeOptions options) {
 namespace gtk {
 
 namespace {
+
+// How long a start waits for the session bus to settle whether another copy runs: a running copy
+// answers within milliseconds; one that does not answer within this time is taken as hung.
+constexpr std::chrono::milliseconds kSessionClaimSettleTime{2000};
 
 gboolean quit_loop(gpointer loop) {
   g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -43,6 +49,7 @@ GtkRuntime::~GtkRuntime() {
     stop_awaiting_first_frame(*window);
   }
   if (web_context_ != nullptr) g_signal_handlers_disconnect_by_data(web_context_, this);
+  if (print_dialog_ != nullptr) g_signal_handlers_disconnect_by_data(print_dialog_, this);
   g_cancellable_cancel(lifetime_);
   g_object_unref(lifetime_);
   {
@@ -62,7 +69,9 @@ Result<void> GtkRuntime::initialise(const Context& context) {
     return base::unexpected(Error{ErrorKind::Refused, "the runtime serves one application"});
   }
   // Looked for first: an installation that lacks it says so even where no display is open.
-  auto extension_folder = web_process_folder();
+  auto extension_folder = options_.web_process_extension_folder
+                              ? Result<std::string>(*options_.web_process_extension_folder)
+                              : web_process_folder();
   if (!extension_folder) return base::unexpected(std::move(extension_folder).error());
   // Chosen before any thread starts, since the choice may set the engine's variable.
   Compositing compositing =
@@ -71,15 +80,20 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   // The text of the window's menu bar will want fontconfig's configuration: the font map reads it
   // on a thread of its own, meanwhile.
   (void)pango_cairo_font_map_get_default();
+  // Before GTK opens the display, which takes the startup id out of the environment.
+  LaunchTokens tokens = launch_tokens_from_environment();
   // Started first: the check runs while the display is opened and the session claimed.
   SandboxCheck sandbox;
   if (!gtk_init_check(nullptr, nullptr)) {
     return base::unexpected(Error{ErrorKind::Refused, "cannot open the display"});
   }
-  claim_ = std::make_unique<SessionClaim>(context.config.identifier);
+  say_when_the_display_is_lost(
+      context.config.product_name.empty() ? "" : context.config.product_name + ": ");
+  claim_ = std::make_unique<SessionClaim>(context.config.identifier, std::move(tokens),
+                                          kSessionClaimSettleTime);
   // A copy that hands over in `run` needs no engine.
   if (claim_->held_elsewhere()) return {};
-  claim_->on_later_start([this] { bring_first_window_forward(); });
+  claim_->on_later_start([this](const LaunchTokens& later) { bring_first_window_forward(later); });
   auto made = make_web_context(*this, context, *extension_folder, sandbox);
   if (!made) return base::unexpected(std::move(made).error());
   web_context_ = *made;
@@ -202,10 +216,12 @@ void GtkRuntime::keep_failure(std::exception_ptr failure) {
   g_main_loop_quit(loop_);
 }
 
-void GtkRuntime::bring_first_window_forward() {
+void GtkRuntime::bring_first_window_forward(const LaunchTokens& tokens) {
   for (auto& [id, window] : windows_) {
     if (window->closing) continue;
-    // Starting the program again is the user's request for its window, as a focus request is.
+    // Starting the program again is the user's request for its window, as a focus request is; the
+    // launcher's token of that start lets compositors that demand one raise it.
+    present_with_launch_tokens(window->window, tokens);
     (void)focus_window(id);
     return;
   }

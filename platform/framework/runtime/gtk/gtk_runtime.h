@@ -16,13 +16,21 @@
 // A new window is shown at once; the web views made for it start loading once its first frame has
 // been drawn, so that a start shows the window before the engine's work (first_frame.cpp).
 //
+// What a page starts outside itself needs the user's action (webview.h): every mouse button or key
+// press that reaches a web view is told to the host. A page's print() shows the runtime's own print
+// dialog when the host allows it; that dialog is not modal (the program's windows stay usable)
+// and shows once at a time.
+//
 // The engine composites on the GPU where the machine has a render node that the user may open
 // (compositing.h); elsewhere, and when WEBKIT_DISABLE_COMPOSITING_MODE says so, it never does.
 // Where the runtime chose "never", it sets that variable for the engine's processes, and takes it
 // out again for the programs that open_uri starts.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/framework/error.h"
@@ -34,6 +42,13 @@ struct GtkRuntimeOptions {
   // Replaces the system's default handler for `open_uri` (tests record what would have opened).
   // Called on the event-loop thread; absent: GIO's default application for the address.
   std::function<Result<void>(std::string_view address)> open_uri;
+  // Lowers the memory a web process may take before the engine ends it (in MiB), so that a test
+  // sees a runaway page stopped after hundreds of MiB; absent: the limit for this machine
+  // (memory_pressure.h).
+  std::optional<std::uint32_t> web_process_memory_limit_mib;
+  // The folder of the module that every web process loads; absent: the runtime's own web-process
+  // extension. Tests name an empty folder to reach what stands behind the extension's refusals.
+  std::optional<std::string> web_process_extension_folder;
 };
 
 // A runtime ready for `new_app_builder`. Never null.

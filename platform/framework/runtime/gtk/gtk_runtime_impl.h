@@ -26,6 +26,8 @@ namespace fw::gtk {
 
 class GtkRuntime;
 
+class WindowKeys;
+
 struct NativeWindow {
   GtkRuntime* runtime = nullptr;
   WindowId id = 0;
@@ -33,12 +35,14 @@ struct NativeWindow {
   GtkBox* column = nullptr;       // menu bar above the client area
   GtkWidget* menu_bar = nullptr;  // null without a menu
   GtkLayout* client = nullptr;    // child web views at absolute positions
+  GdkScreen* screen = nullptr;    // whose font resolution sets the engine's text scale
   GtkAccelGroup* accelerators = nullptr;
   PhysicalSize last_size;
   std::optional<std::pair<int, int>> last_position;
   bool closing = false;
-  guint relayout_source = 0;  // pending after_client_allocation
-  WebviewId last_shown = 0;   // the web view made visible last, first in line for the focus
+  guint relayout_source = 0;         // pending after_client_allocation
+  WebviewId last_shown = 0;          // the web view made visible last, first in line for the focus
+  std::shared_ptr<WindowKeys> keys;  // the key-press handler's state (window_keys.h)
   // Until the first frame is drawn, the window's web views wait to load (see first_frame.cpp).
   bool first_frame_drawn = false;
   GdkFrameClock* frame_clock = nullptr;  // held while the first frame is awaited
@@ -50,6 +54,7 @@ struct NativeWindow {
 struct PendingRoute {
   std::string address;
   std::function<void()> route;
+  std::string top_address;  // the top document's address when the navigation was asked for
 };
 
 struct NativeWebview {
@@ -62,7 +67,13 @@ struct NativeWebview {
   bool native_drop_handler = true;
   LogicalPosition position;
   LogicalSize size;
-  std::deque<PendingRoute> routes;          // oldest first
+  std::deque<PendingRoute> routes;  // oldest first
+  gulong redraw_handler = 0;        // waits for the narrowed allocation of redraw_webview
+  int redraw_width = 0;             // the width to go back to
+  guint64 last_key = 0;             // the time and key of the last key noted as the user's action
+  // Its page's process has ended and no new document has been committed since: the web view
+  // takes no keys.
+  bool page_process_ended = false;
   std::optional<std::string> waiting_load;  // the address to load once its window has been drawn
 };
 
@@ -82,6 +93,7 @@ class GtkRuntime final : public Runtime {
                               const WebviewSpec& description) override;
   Result<PhysicalSize> window_inner_size(WindowId window) override;
   Result<double> window_scale_factor(WindowId window) override;
+  Result<double> window_text_scale(WindowId window) override;
   Result<void> focus_window(WindowId window) override;
   Result<void> close_window(WindowId window) override;
   Result<void> set_window_menu(WindowId window, std::shared_ptr<const Menu> menu) override;
@@ -91,9 +103,13 @@ class GtkRuntime final : public Runtime {
   Result<void> set_webview_size(WebviewId webview, LogicalSize size) override;
   Result<void> set_webview_visible(WebviewId webview, bool visible) override;
   Result<void> raise_webview(WebviewId webview) override;
+  Result<void> redraw_webview(WebviewId webview) override;
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;
+  Result<void> reload_webview(WebviewId webview) override;
+  Result<void> go_back_webview(WebviewId webview) override;
+  Result<void> show_page_notice(WebviewId webview, const PageNotice& notice) override;
   Result<void> deliver_event(WebviewId webview, std::string_view event,
                              std::string_view payload_json,
                              std::span<const std::uint64_t> listener_ids) override;
@@ -130,6 +146,7 @@ class GtkRuntime final : public Runtime {
   WebKitWebContext* web_context() const { return web_context_; }
   // Cancelled when the runtime goes: an answer of the engine that comes later must not reach it.
   GCancellable* lifetime() const { return lifetime_; }
+  const GtkRuntimeOptions& options() const { return options_; }
 
   // Runs `body` at the native boundary like call_host, for code of the core that is not a host
   // call (posted tasks, dialog answers).
@@ -164,13 +181,17 @@ class GtkRuntime final : public Runtime {
   // Lays the client area's children out again after the client area got `width` × `height`.
   void place_webviews(NativeWindow& window);
   std::uint64_t next_dialog_number() { return next_dialog_++; }
+  // The print dialog that shows now (print_dialog.cpp), or null.
+  GtkWidget* print_dialog() const { return print_dialog_; }
+  void set_print_dialog(GtkWidget* dialog) { print_dialog_ = dialog; }
 
  private:
   void keep_failure(std::exception_ptr failure);
   static gboolean run_posted_tasks(gpointer self);
   void end_loop();
-  // A later start of the program handed over to this one: its first open window comes forward.
-  void bring_first_window_forward();
+  // A later start of the program handed over to this one: its first open window comes forward,
+  // with that start's launch tokens.
+  void bring_first_window_forward(const LaunchTokens& tokens);
 
   GtkRuntimeOptions options_;
   RuntimeHost* host_ = nullptr;
@@ -188,6 +209,7 @@ class GtkRuntime final : public Runtime {
 
   std::map<std::uint64_t, std::function<void(bool)>> pending_answers_;
   std::uint64_t next_dialog_ = 1;
+  GtkWidget* print_dialog_ = nullptr;
 
   std::unique_ptr<SessionClaim> claim_;
   bool compositing_exported_ = false;  // this process set the engine's compositing variable

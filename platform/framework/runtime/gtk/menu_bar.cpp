@@ -7,6 +7,8 @@ namespace fw::gtk {
 namespace {
 
 constexpr const char* kItemIdKey = "fw-menu-item-id";
+// The message catalogue of GTK 3's own texts.
+constexpr const char* kGtkTranslationDomain = "gtk30";
 
 void on_own_item(GtkMenuItem* item, gpointer data) {
   auto& window = *static_cast<NativeWindow*>(data);
@@ -72,6 +74,14 @@ void on_predefined_item(GtkMenuItem* item, gpointer data) {
   }
 }
 
+// GTK's own label for a predefined item, in the user's language: its message catalogue holds the
+// stock labels ("_Quit", "_Undo", …, with their access keys) under this context. GTK binds its
+// catalogue when it is initialised and takes the user's locale from the environment then.
+std::string translated_caption(const MenuItem& item) {
+  std::string label = mnemonic_caption(item.caption);
+  return g_dpgettext2(kGtkTranslationDomain, "Stock label", label.c_str());
+}
+
 void add_accelerator(NativeWindow& window, GtkWidget* item,
                      std::optional<std::pair<guint, GdkModifierType>> key) {
   if (!key) return;
@@ -100,7 +110,7 @@ GtkWidget* build_item(NativeWindow& window, const MenuItem& item) {
     case MenuItem::Kind::Predefined: {
       PredefinedItem which = item.predefined.value_or(PredefinedItem::Separator);
       if (which == PredefinedItem::Separator) return gtk_separator_menu_item_new();
-      GtkWidget* widget = gtk_menu_item_new_with_mnemonic(mnemonic_caption(item.caption).c_str());
+      GtkWidget* widget = gtk_menu_item_new_with_mnemonic(translated_caption(item).c_str());
       g_object_set_data(G_OBJECT(widget), kItemIdKey, GINT_TO_POINTER(static_cast<int>(which)));
       g_signal_connect(widget, "activate", G_CALLBACK(on_predefined_item), &window);
       add_accelerator(window, widget, predefined_key(which));

@@ -47,7 +47,9 @@ void GtkRuntime::show_message_dialog(const MessageDialog& dialog, std::optional<
                           GTK_RESPONSE_REJECT);
     gtk_dialog_add_button(GTK_DIALOG(widget), mnemonic_caption(dialog.buttons->first).c_str(),
                           GTK_RESPONSE_ACCEPT);
-    gtk_dialog_set_default_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
+    // A dialog may come up while the user types elsewhere: Return must not accept what nobody
+    // read. The declining button is the default, and the dialog gives it the focus when shown.
+    gtk_dialog_set_default_response(GTK_DIALOG(widget), GTK_RESPONSE_REJECT);
   }
   std::uint64_t number = next_dialog_number();
   pending_answers_.emplace(number, std::move(on_answer));

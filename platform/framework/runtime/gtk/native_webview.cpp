@@ -37,6 +37,30 @@ gboolean draw_over_what_lies_beneath(GtkWidget* widget, cairo_t* cr, gpointer) {
   return TRUE;  // drawn: the engine's own handler has run inside the group
 }
 
+// Second half of redraw_webview: once the web view has had its narrowed allocation (the engine
+// has its new size), it gets its width back, after the allocation pass, unless a size was set
+// meanwhile.
+void after_narrowed_allocation(GtkWidget* view, GdkRectangle* allocation, gpointer data) {
+  auto& webview = *static_cast<NativeWebview*>(data);
+  int width = 0;
+  int height = 0;
+  gtk_widget_get_size_request(view, &width, &height);
+  int narrowed = webview.redraw_width - 1;
+  if (width == narrowed && allocation->width != narrowed) return;  // an allocation from before
+  g_signal_handler_disconnect(view, webview.redraw_handler);
+  webview.redraw_handler = 0;
+  if (width != narrowed) return;
+  webview.runtime->post([runtime = webview.runtime, id = webview.id, narrowed] {
+    NativeWebview* still = runtime->find_webview(id);
+    if (still == nullptr) return;
+    GtkWidget* widget = GTK_WIDGET(still->view);
+    int now = 0;
+    int rows = 0;
+    gtk_widget_get_size_request(widget, &now, &rows);
+    if (now == narrowed) gtk_widget_set_size_request(widget, narrowed + 1, rows);
+  });
+}
+
 void on_webview_destroy(GtkWidget*, gpointer data) {
   auto& webview = *static_cast<NativeWebview*>(data);
   webview.runtime->forget_webview(webview);
@@ -183,6 +207,27 @@ Result<void> GtkRuntime::raise_webview(WebviewId id) {
   if (gtk_widget_get_realized(view) && gtk_widget_get_has_window(view)) {
     gdk_window_raise(gtk_widget_get_window(view));
   }
+  return {};
+}
+
+// The engine blends each update of a page over its last drawing and starts from a clear one only
+// when the web view gets a new size. So the web view is one pixel narrower for one allocation and
+// then as wide as before: the engine draws the whole page afresh twice. A page with a transparent
+// background shows what lies beneath in that last column meanwhile, as it does wherever it is
+// transparent.
+Result<void> GtkRuntime::redraw_webview(WebviewId id) {
+  NativeWebview* webview = find_webview(id);
+  if (webview == nullptr) return base::unexpected(webview_not_found());
+  GtkWidget* view = GTK_WIDGET(webview->view);
+  int width = 0;
+  int height = 0;
+  gtk_widget_get_size_request(view, &width, &height);
+  // Hidden, it draws nothing; a redraw already under way takes this one in.
+  if (!gtk_widget_get_mapped(view) || width < 2 || webview->redraw_handler != 0) return {};
+  webview->redraw_width = width;
+  gtk_widget_set_size_request(view, width - 1, height);
+  webview->redraw_handler =
+      g_signal_connect_after(view, "size-allocate", G_CALLBACK(after_narrowed_allocation), webview);
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/menu_bar.h"
+#include "platform/framework/runtime/gtk/window_keys.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -34,14 +35,25 @@ double scale_of(const NativeWindow& window) {
 // The time a focus request carries. A window manager that prevents focus stealing grants the focus
 // only to a request newer than the user's last action in another window; without a time GTK sends
 // that of the user's last event in this program (or none), and the manager then only marks the
-// window as wanting attention. On X11 the server's current time is the time of the request; other
-// backends (Wayland's activation) take the request's own moment themselves.
+// window as wanting attention. On X11 the server's current time is the time of the request. On
+// Wayland no time counts: a compositor that enforces activation raises a window only with a token,
+// either one a launcher handed over (present_with_launch_tokens) or, without one, the token GDK
+// asks for with this program's own last input, which it grants only when the user was last here
+// (after a sign-in in the browser it is not); otherwise the window is only marked as wanting
+// attention, and no program can do more.
 guint32 focus_request_time(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
   if (native != nullptr && GDK_IS_X11_WINDOW(native)) return gdk_x11_get_server_time(native);
 #endif
   return GDK_CURRENT_TIME;
+}
+
+// The engine enlarges every page by the screen's font resolution over the standard 96 dpi: GTK
+// takes that resolution from the desktop's font setting (its large text), times GDK_DPI_SCALE.
+double text_scale_of(const NativeWindow& window) {
+  double dpi = gdk_screen_get_resolution(window.screen);
+  return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
 void send_window_event(NativeWindow& window, WindowEvent event) {
@@ -79,6 +91,13 @@ void on_scale_factor(GObject*, GParamSpec*, gpointer data) {
                              .scale_factor = scale_of(window)});
 }
 
+void on_text_scale(GObject*, GParamSpec*, gpointer data) {
+  auto& window = *static_cast<NativeWindow*>(data);
+  send_window_event(window, {.kind = WindowEvent::Kind::TextScaleChanged,
+                             .size = window.last_size,
+                             .scale_factor = scale_of(window)});
+}
+
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   auto& window = *static_cast<NativeWindow*>(data);
   std::pair<int, int> position{event->x, event->y};
@@ -101,17 +120,9 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-// Keys go to the focused web view first, so that a page sees Ctrl+Z, Ctrl+C and the like before
-// the menu does. The engine hands a key that the page did not consume back to this window, and on
-// that second round the web view lets it pass: then the window's shortcuts and mnemonics run, and
-// its key bindings. GTK's own handler is never called: it tries the shortcuts first, and after a
-// propagation it would hand the key to the web view again, which would return it once more.
-gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  GtkWindow* window = GTK_WINDOW(widget);
-  if (gtk_window_propagate_key_event(window, event)) return TRUE;
-  if (gtk_window_activate_key(window, event)) return TRUE;
-  gtk_bindings_activate_event(G_OBJECT(window), event);
-  return TRUE;
+// Keys go to the focused web view first (window_keys.h).
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  return static_cast<NativeWindow*>(data)->keys->key_pressed(event);
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -169,6 +180,7 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& descriptio
   window.runtime = this;
   window.id = id;
   window.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  window.keys = std::make_shared<WindowKeys>(*this, window.window);
   gtk_window_set_title(window.window, description.title.c_str());
   window.accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window.window, window.accelerators);
@@ -208,6 +220,8 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& descriptio
   g_signal_connect(window.client, "drag-data-received", G_CALLBACK(on_drop_received), &window);
   g_signal_connect(window.client, "size-allocate", G_CALLBACK(on_client_allocated), &window);
   g_signal_connect(window.window, "notify::scale-factor", G_CALLBACK(on_scale_factor), &window);
+  window.screen = gtk_widget_get_screen(GTK_WIDGET(window.window));
+  g_signal_connect(window.screen, "notify::resolution", G_CALLBACK(on_text_scale), &window);
   g_signal_connect(window.window, "configure-event", G_CALLBACK(on_configure), &window);
   g_signal_connect(window.window, "focus-in-event", G_CALLBACK(on_focus_in), &window);
   g_signal_connect(window.window, "focus-out-event", G_CALLBACK(on_focus_out), &window);
@@ -248,6 +262,7 @@ void GtkRuntime::forget_window(NativeWindow& window) {
   }
   g_signal_handlers_disconnect_by_data(window.window, &window);
   g_signal_handlers_disconnect_by_data(window.client, &window);
+  g_signal_handlers_disconnect_by_data(window.screen, &window);
   if (window.relayout_source != 0) g_source_remove(window.relayout_source);
   stop_awaiting_first_frame(window);
   WindowId id = window.id;
@@ -288,6 +303,12 @@ Result<double> GtkRuntime::window_scale_factor(WindowId id) {
   NativeWindow* window = find_window(id);
   if (window == nullptr) return base::unexpected(window_not_found());
   return scale_of(*window);
+}
+
+Result<double> GtkRuntime::window_text_scale(WindowId id) {
+  NativeWindow* window = find_window(id);
+  if (window == nullptr) return base::unexpected(window_not_found());
+  return text_scale_of(*window);
 }
 
 Result<void> GtkRuntime::focus_window(WindowId id) {

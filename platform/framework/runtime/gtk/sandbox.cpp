@@ -1,8 +1,12 @@
 #include "platform/framework/runtime/gtk/sandbox.h"
 
+#include <cerrno>
 #include <utility>
 
+#include <fcntl.h>
 #include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
 
 namespace fw::gtk {
 
@@ -44,6 +48,33 @@ std::optional<std::string> session_bus_failure() {
   }
   g_strfreev(entries);
   return failure;
+}
+
+// The engine's sandbox keeps a file for each of its processes in the user's runtime folder (the
+// cache folder when the session names none) and has bubblewrap write the process's details into
+// it. Where nothing can be written there (a full file system), bubblewrap fails only after it has
+// started the sandbox's first process, which then stays behind, deaf to SIGTERM, and the engine
+// ends this process. A small file written there, and removed at once, tells beforehand.
+std::optional<std::string> runtime_folder_failure(const std::string& folder) {
+  const auto failure = [&](int error) {
+    return "the folder " + folder + " takes no file: " + g_strerror(error);
+  };
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return failure(errno);
+  gchar* name = g_build_filename(folder.c_str(), ".sandbox-check-XXXXXX", nullptr);
+  const int fd = g_mkstemp_full(name, O_RDWR | O_CLOEXEC, 0600);
+  const int open_error = errno;
+  if (fd >= 0) g_unlink(name);
+  g_free(name);
+  if (fd < 0) return failure(open_error);
+  // As much as bubblewrap writes, and more.
+  const std::string details(512, ' ');
+  const ssize_t written = write(fd, details.data(), details.size());
+  const int write_error = errno;
+  close(fd);
+  if (written != static_cast<ssize_t>(details.size())) {
+    return failure(written < 0 ? write_error : ENOSPC);
+  }
+  return std::nullopt;
 }
 
 // Runs bubblewrap as the engine would, with `environment` (which it frees), and waits for it.
@@ -88,12 +119,18 @@ SandboxCheck::SandboxCheck() {
   outcome_ = session_bus_failure();
   if (outcome_) return;
   gchar** environment = g_get_environ();
-  auto thread = base::spawn_thread(base::ThreadOptions{.name = "sandbox check"},
-                                   [environment] { return run_bubblewrap(environment); });
+  auto check = [environment, folder = std::string(g_get_user_runtime_dir())] {
+    if (auto failure = runtime_folder_failure(folder)) {
+      g_strfreev(environment);
+      return failure;
+    }
+    return run_bubblewrap(environment);
+  };
+  auto thread = base::spawn_thread(base::ThreadOptions{.name = "sandbox check"}, check);
   if (thread) {
     thread_.emplace(std::move(thread).value());
   } else {
-    outcome_ = run_bubblewrap(environment);  // without a thread, on this one
+    outcome_ = check();  // without a thread, on this one
   }
 }
 

@@ -18,16 +18,18 @@ namespace fw::gtk {
 
 class SandboxCheck {
  public:
-  // Starts the check on its thread: bubblewrap running a program in the namespaces that the
-  // engine asks of it (process ids, host name, network). Returns at once.
+  // Starts the check on its thread: a small file in the folder where the engine's sandbox keeps
+  // its files, then bubblewrap running a program in the namespaces that the engine asks of it
+  // (process ids, host name, network). Returns at once.
   SandboxCheck();
   // Waits for the check when nobody asked for its outcome.
   ~SandboxCheck();
   SandboxCheck(const SandboxCheck&) = delete;
   SandboxCheck& operator=(const SandboxCheck&) = delete;
 
-  // Nothing when bubblewrap ran and the engine's D-Bus proxy can be given the session bus; else
-  // the reason, on one line. Waits for the check's thread the first time.
+  // Nothing when the sandbox's folder takes a file, bubblewrap ran and the engine's D-Bus proxy
+  // can be given the session bus; else the reason, on one line. Waits for the check's thread the
+  // first time.
   std::optional<std::string> failure();
 
  private:

@@ -7,6 +7,7 @@
 
 #include <libsoup/soup.h>
 
+#include "platform/framework/runtime/gtk/navigation_initiator.h"
 #include "platform/framework/runtime/gtk/web_process/protocol.h"
 
 namespace fw::gtk {
@@ -25,6 +26,7 @@ struct Hold {
   WebKitPolicyDecision* decision;  // owned reference
   std::string address;
   std::function<void()> route;
+  std::string top_address;
 };
 
 void on_hold_answered(GObject* view, GAsyncResult* result, gpointer data) {
@@ -36,7 +38,8 @@ void on_hold_answered(GObject* view, GAsyncResult* result, gpointer data) {
   NativeWebview* webview = runtime_gone ? nullptr : hold->runtime->find_webview(hold->webview);
   if (answer != nullptr && webview != nullptr) {
     if (webview->routes.size() == kRouteLimit) webview->routes.pop_front();
-    webview->routes.push_back({std::move(hold->address), std::move(hold->route)});
+    webview->routes.push_back(
+        {std::move(hold->address), std::move(hold->route), std::move(hold->top_address)});
     webkit_policy_decision_use(hold->decision);
   } else {
     // Without the page's word a frame could pass for the top document: nothing is routed.
@@ -73,8 +76,10 @@ void route_if_top_document(NativeWebview& webview, WebKitPolicyDecision* decisio
   }
   WebKitUserMessage* message =
       webkit_user_message_new(kHoldRouteMessage, g_variant_new_string(address.c_str()));
-  auto* hold = new Hold{webview.runtime, webview.id, WEBKIT_POLICY_DECISION(g_object_ref(decision)),
-                        std::move(address), std::move(route)};
+  const char* top = webkit_web_view_get_uri(webview.view);
+  auto* hold =
+      new Hold{webview.runtime,    webview.id,       WEBKIT_POLICY_DECISION(g_object_ref(decision)),
+               std::move(address), std::move(route), top != nullptr ? top : ""};
   webkit_web_view_send_message_to_page(webview.view, message, webview.runtime->lifetime(),
                                        on_hold_answered, hold);
 }
@@ -83,20 +88,33 @@ gboolean on_route_report(WebKitWebView*, WebKitUserMessage* message, gpointer da
   auto& webview = *static_cast<NativeWebview*>(data);
   if (g_strcmp0(webkit_user_message_get_name(message), kRoutedMessage) != 0) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sb)"))) {
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sbss)"))) {
     return TRUE;
   }
   const char* address = nullptr;
   gboolean top_document = FALSE;
-  g_variant_get(parameters, "(&sb)", &address, &top_document);
+  const char* referrer = nullptr;
+  const char* fetch_site = nullptr;
+  g_variant_get(parameters, "(&sb&s&s)", &address, &top_document, &referrer, &fetch_site);
   auto found =
       std::find_if(webview.routes.begin(), webview.routes.end(),
                    [&](const PendingRoute& pending) { return pending.address == address; });
   if (found == webview.routes.end()) return TRUE;
-  std::function<void()> route = std::move(found->route);
+  PendingRoute pending = std::move(*found);
   webview.routes.erase(found);
   // A frame's navigation went on; its route is dropped unrun.
-  if (top_document && route) webview.runtime->call_host_void([&](RuntimeHost&) { route(); });
+  if (!top_document || !pending.route) return TRUE;
+  // The top document's navigation was cancelled; one that a frame of another origin started is
+  // not the page's to route. (A local web view shows the application's own pages, which embed no
+  // other's; their requests carry no fetch metadata to tell by.)
+  auto header = [](const char* value) {
+    return *value != '\0' ? std::optional<std::string_view>(value) : std::nullopt;
+  };
+  if (!webview.local && !started_by_the_page_itself(pending.top_address, pending.address,
+                                                    header(referrer), header(fetch_site))) {
+    return TRUE;
+  }
+  webview.runtime->call_host_void([&](RuntimeHost&) { pending.route(); });
   return TRUE;
 }
 

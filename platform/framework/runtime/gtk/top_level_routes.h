@@ -12,7 +12,9 @@
 // loading the address (only the application's own pages load it). So a routed navigation is held
 // until the page's web process has noted its address, then let go; its web-process extension
 // turns the top document's request into one that fails at once (the page stays, and nothing
-// reaches the network) and reports whose request it was.
+// reaches the network) and reports whose request it was, and who started it: a navigation of the
+// top document that a frame of another origin started is cancelled so and not routed
+// (navigation_initiator.h).
 // NOTE: the engine aborts a document's running requests (fetches, XMLHttpRequests) once a
 // navigation of it is let go, even one that then fails. So the usual case is cancelled before it
 // is let go: the user acted (a gesture) and the top document itself started the navigation (its
@@ -30,7 +32,7 @@ namespace fw::gtk {
 // Decides a navigation that the host routes: cancelled at once and `route` run when the top
 // document started it on a user's action; otherwise taken over and decided once the page holds
 // the navigation (or ignored, nothing routed, when the page cannot hold it), and `route` run when
-// the page reports the request as the top document's.
+// the page reports the request as the top document's, started by the page itself.
 void route_if_top_document(NativeWebview& webview, WebKitPolicyDecision* decision,
                            WebKitNavigationAction* action, std::string address,
                            std::function<void()> route);

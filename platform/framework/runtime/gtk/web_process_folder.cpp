@@ -8,6 +8,7 @@
 
 namespace fw::gtk {
 
+#ifdef FW_BUILD_TREE
 namespace {
 
 bool lies_in(const std::filesystem::path& path, const std::filesystem::path& folder) {
@@ -16,6 +17,7 @@ bool lies_in(const std::filesystem::path& path, const std::filesystem::path& fol
 }
 
 }  // namespace
+#endif
 
 Result<std::string> web_process_folder() {
   namespace fs = std::filesystem;
@@ -25,11 +27,12 @@ Result<std::string> web_process_folder() {
     return base::unexpected(
         Error{ErrorKind::Refused, "the program's own path is unknown: " + error.message()});
   }
+  fs::path folder = (program.parent_path() / FW_WEB_PROCESS_INSTALLED_DIR).lexically_normal();
+#ifdef FW_BUILD_TREE
   // A program of the build tree takes the build's extension, an installed one its own.
   fs::path build_tree = fs::weakly_canonical(FW_BUILD_TREE, error);
-  fs::path folder = !error && lies_in(program, build_tree)
-                        ? fs::path(FW_WEB_PROCESS_BUILD_DIR)
-                        : (program.parent_path() / FW_WEB_PROCESS_INSTALLED_DIR).lexically_normal();
+  if (!error && lies_in(program, build_tree)) folder = FW_WEB_PROCESS_BUILD_DIR;
+#endif
   if (!fs::is_regular_file(folder / web_process::kExtensionFile, error)) {
     return base::unexpected(Error{
         ErrorKind::Refused, "the web-process extension " +

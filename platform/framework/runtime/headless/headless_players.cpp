@@ -192,6 +192,14 @@ std::optional<SchemeResponse> HeadlessRuntime::scheme_request(std::string_view w
 
 // --- Pages ------------------------------------------------------------------------------------
 
+void HeadlessRuntime::user_acts(std::string_view webview_label) {
+  host().on_user_action(webview_id(webview_label));
+}
+
+bool HeadlessRuntime::request_print(std::string_view webview_label) {
+  return host().on_print_requested(webview_id(webview_label));
+}
+
 bool HeadlessRuntime::top_navigation_goes_on(WebviewId id, std::string_view address) {
   NavigationVerdict verdict = host().on_navigation(id, address);
   if (verdict.kind == NavigationVerdict::Kind::Route && verdict.route) verdict.route();
@@ -204,7 +212,10 @@ bool HeadlessRuntime::navigate(std::string_view webview_label, std::string_view 
   {
     std::lock_guard hold(mutex_);
     auto found = webviews_.find(id);
-    if (found != webviews_.end()) found->second.current_url = std::string(address);
+    if (found != webviews_.end()) {
+      found->second.current_url = std::string(address);
+      found->second.notice.reset();
+    }
   }
   host().on_document_started(id);
   return true;
@@ -217,7 +228,13 @@ bool HeadlessRuntime::navigate_frame(std::string_view webview_label, std::string
 }
 
 void HeadlessRuntime::start_document(std::string_view webview_label) {
-  host().on_document_started(webview_id(webview_label));
+  WebviewId id = webview_id(webview_label);
+  {
+    std::lock_guard hold(mutex_);
+    auto found = webviews_.find(id);
+    if (found != webviews_.end()) found->second.notice.reset();
+  }
+  host().on_document_started(id);
 }
 
 bool HeadlessRuntime::request_new_window(std::string_view webview_label, std::string_view address) {
@@ -261,6 +278,18 @@ void HeadlessRuntime::change_scale_factor(std::string_view window_label, double 
     std::lock_guard hold(mutex_);
     windows_[id].inner_size = event.size;
     windows_[id].scale_factor = factor;
+  }
+  host().on_window_event(id, event);
+}
+
+void HeadlessRuntime::change_text_scale(std::string_view window_label, double factor) {
+  WindowId id = window_id(window_label);
+  WindowEvent event{WindowEvent::Kind::TextScaleChanged};
+  {
+    std::lock_guard hold(mutex_);
+    event.size = windows_[id].inner_size;
+    event.scale_factor = windows_[id].scale_factor;
+    windows_[id].text_scale = factor;
   }
   host().on_window_event(id, event);
 }

@@ -248,6 +248,16 @@ Result<double> HeadlessRuntime::window_scale_factor(WindowId id) {
   return found->second.scale_factor;
 }
 
+Result<double> HeadlessRuntime::window_text_scale(WindowId id) {
+  std::lock_guard hold(mutex_);
+  auto found = windows_.find(id);
+  if (found == windows_.end()) return base::unexpected(unknown_window(id));
+  if (failing(Operation::WindowTextScale)) {
+    return base::unexpected(refuse("window_text_scale " + found->second.label).error());
+  }
+  return found->second.text_scale;
+}
+
 Result<void> HeadlessRuntime::focus_window(WindowId id) {
   std::lock_guard hold(mutex_);
   auto found = windows_.find(id);
@@ -382,6 +392,14 @@ Result<void> HeadlessRuntime::raise_webview(WebviewId id) {
   return {};
 }
 
+Result<void> HeadlessRuntime::redraw_webview(WebviewId id) {
+  std::lock_guard hold(mutex_);
+  auto found = webviews_.find(id);
+  if (found == webviews_.end()) return base::unexpected(unknown_webview(id));
+  record("redraw_webview " + found->second.label);
+  return {};
+}
+
 Result<void> HeadlessRuntime::close_webview(WebviewId id) {
   {
     std::lock_guard hold(mutex_);
@@ -413,6 +431,7 @@ Result<void> HeadlessRuntime::navigate_webview(WebviewId id, std::string_view ad
       auto found = webviews_.find(id);
       if (found == webviews_.end()) return;
       found->second.current_url = target;
+      found->second.notice.reset();
     }
     host().on_document_started(id);
   });

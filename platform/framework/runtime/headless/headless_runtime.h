@@ -53,6 +53,7 @@ enum class Operation {
   PrepareMenu,
   WindowInnerSize,
   WindowScaleFactor,
+  WindowTextScale,
   FocusWindow,
   CloseWindow,
   SetWindowMenu,
@@ -62,6 +63,9 @@ enum class Operation {
   CloseWebview,
   NavigateWebview,
   EvalScript,
+  ReloadWebview,
+  GoBackWebview,
+  ShowPageNotice,
   DeliverEvent,
   OpenUri,
 };
@@ -75,6 +79,7 @@ struct WindowState {
   std::optional<double> min_inner_height;
   PhysicalSize inner_size;  // physical; follows resize and change_scale_factor
   double scale_factor = 1.0;
+  double text_scale = 1.0;  // follows change_text_scale
   std::shared_ptr<const Menu> menu;
   bool has_icon = false;
   std::optional<std::uint32_t> background;
@@ -96,6 +101,7 @@ struct WebviewState {
   LogicalSize size;
   bool visible = true;
   std::vector<std::string> evaluated_scripts;
+  std::optional<PageNotice> notice;  // shown in place of the page until a document starts
 };
 
 struct DeliveredEvent {
@@ -160,6 +166,7 @@ class HeadlessRuntime final : public Runtime {
                               const WebviewSpec& description) override;
   Result<PhysicalSize> window_inner_size(WindowId window) override;
   Result<double> window_scale_factor(WindowId window) override;
+  Result<double> window_text_scale(WindowId window) override;
   Result<void> focus_window(WindowId window) override;
   Result<void> close_window(WindowId window) override;
   Result<void> set_window_menu(WindowId window, std::shared_ptr<const Menu> menu) override;
@@ -168,9 +175,15 @@ class HeadlessRuntime final : public Runtime {
   Result<void> set_webview_size(WebviewId webview, LogicalSize size) override;
   Result<void> set_webview_visible(WebviewId webview, bool visible) override;
   Result<void> raise_webview(WebviewId webview) override;
+  Result<void> redraw_webview(WebviewId webview) override;
   Result<void> close_webview(WebviewId webview) override;
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override;
   Result<void> eval_script(WebviewId webview, std::string_view script) override;
+  // Reload: like an engine, a new document starts after the current message (a notice goes).
+  // Back: recorded only; there is no history here.
+  Result<void> reload_webview(WebviewId webview) override;
+  Result<void> go_back_webview(WebviewId webview) override;
+  Result<void> show_page_notice(WebviewId webview, const PageNotice& notice) override;
   Result<void> deliver_event(WebviewId webview, std::string_view event,
                              std::string_view payload_json,
                              std::span<const std::uint64_t> listener_ids) override;
@@ -224,13 +237,19 @@ class HeadlessRuntime final : public Runtime {
   // Any request to the app scheme from the web view; nothing when it was not answered.
   std::optional<SchemeResponse> scheme_request(std::string_view webview_label,
                                                SchemeRequest request);
-  // A navigation of the page's top document; true when it went on (then a new document starts).
-  // A routed one runs its route and is cancelled.
+  // The user presses a button or a key in the web view: what its page starts next is the user's.
+  void user_acts(std::string_view webview_label);
+  // The page asks to print; true when the print dialog would show.
+  bool request_print(std::string_view webview_label);
+  // A navigation of the page's top document, started by the page itself; true when it went on
+  // (then a new document starts). A routed one runs its route and is cancelled.
   bool navigate(std::string_view webview_label, std::string_view address);
   // A navigation of one of the page's frames; true when it went on (a routed one does, unrouted).
   bool navigate_frame(std::string_view webview_label, std::string_view address);
   // A new top document without a navigation decision (a reload).
   void start_document(std::string_view webview_label);
+  // The process that ran the web view's page ends (a crash, the engine's memory limit).
+  void end_page_process(std::string_view webview_label, PageProcessEnd end);
   bool request_new_window(std::string_view webview_label, std::string_view address);
   DownloadDecision request_download(std::string_view webview_label, std::string_view address,
                                     std::string proposed_destination);
@@ -241,6 +260,8 @@ class HeadlessRuntime final : public Runtime {
   void resize(std::string_view window_label, std::uint32_t width, std::uint32_t height);
   void change_scale_factor(std::string_view window_label, double factor, std::uint32_t width,
                            std::uint32_t height);
+  // The user's text size changes: the window's text scale, then its TextScaleChanged event.
+  void change_text_scale(std::string_view window_label, double factor);
   void window_event(std::string_view window_label, const WindowEvent& event);
   // The user closes the window: CloseRequested, then it and its web views are destroyed.
   void user_close(std::string_view window_label);

@@ -14,7 +14,9 @@
 
 #include "platform/base/mutex.h"
 #include "platform/framework/app.h"
+#include "shell/src/lib/instances/save_watch.h"
 #include "shell/src/lib/instances/store.h"
+#include "shell/src/lib/signin/pending_handoffs.h"
 
 namespace brindlemoor {
 
@@ -30,6 +32,11 @@ struct AppState {
   // True while the rail page's popup is open: the rail then covers the whole window (layout_views).
   // Set only by the page command set_popup_open; read without the other locks.
   std::atomic<bool> popup_open{false};
+  // The saves' outcomes, for telling the user of a failed one (save_watch.h). Locked only where
+  // sync_views's saves end, on the store saver's thread (store_saver.h), one save after the other.
+  base::Mutex<SaveWatch> save_watch;
+  // The sign-in hand-offs still waiting for the browser, by instance web view (its own lock).
+  PendingHandoffs handoffs;
 };
 
 // The managed AppState; stops the program through app_state_not_managed when none is registered.

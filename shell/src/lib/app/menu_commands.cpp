@@ -14,12 +14,11 @@ namespace {
 
 constexpr std::string_view kInstancePrefix = "inst-nr-";
 
-// Runs a script in the active instance's web view, when it exists; the result is not awaited.
-void run_in_active_instance(const fw::ApplicationHandle& app, std::string script) {
+// Runs the operation on the active instance's web view, when it exists; a failure is ignored.
+void in_active_instance(const fw::ApplicationHandle& app,
+                        fw::Result<void> (*operation)(const fw::WebviewRef&)) {
   std::string active = app_state(app).store.lock_or_panic()->active;
-  if (auto webview = fw::webview_by_label(app, instance_label(active))) {
-    (void)fw::eval_script(*webview, std::move(script));
-  }
+  if (auto webview = fw::webview_by_label(app, instance_label(active))) (void)operation(*webview);
 }
 
 void switch_to_number(const fw::ApplicationHandle& app, std::uint64_t n) {
@@ -57,9 +56,12 @@ void handle_menu_command(const fw::ApplicationHandle& app, const fw::MenuEvent& 
     base::spawn_detached(
         [handle = fw::clone_app_handle(app), manual_check] { manual_check(handle); });
   } else if (id == "zurueck") {
-    run_in_active_instance(app, "history.back()");
+    // NOTE: the engine's own back and reload, not the page's history.back() and
+    // location.reload(): after a failed load the document is the engine's error page, whose
+    // reload never asks the site again, and a page whose process ended runs no script at all.
+    in_active_instance(app, fw::go_back_webview);
   } else if (id == "neu-laden") {
-    run_in_active_instance(app, "location.reload()");
+    in_active_instance(app, fw::reload_webview);
   } else if (id.starts_with(kInstancePrefix)) {
     if (auto n = parse_instance_number(std::string_view(id).substr(kInstancePrefix.size()))) {
       switch_to_number(app, *n);

@@ -82,8 +82,11 @@ View set_expanded(const fw::ApplicationHandle& app, bool expanded) {
 }
 
 View set_popup_open(const fw::ApplicationHandle& app, bool open) {
-  app_state(app).popup_open.store(open);
+  bool was_open = app_state(app).popup_open.exchange(open);
   layout_views(app);
+  if (was_open && open) {
+    if (auto rail = fw::webview_by_label(app, "rail")) (void)fw::redraw_webview(*rail);
+  }
   return snapshot_view(app);
 }
 

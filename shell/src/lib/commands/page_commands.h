@@ -31,7 +31,9 @@ View remove_instance(const fw::ApplicationHandle& app, std::string id);
 View switch_instance(const fw::ApplicationHandle& app, std::string id);
 View set_expanded(const fw::ApplicationHandle& app, bool expanded);
 // The rail page's popup opened (true) or closed: the views are laid out again, with the rail over
-// the whole window while it is open (layout_views). Stores nothing and sends no event.
+// the whole window while it is open (layout_views). Told again while it is open, it took new
+// content: the rail is then drawn afresh, so that nothing of the content before stays where the
+// popup no longer reaches. Stores nothing and sends no event.
 View set_popup_open(const fw::ApplicationHandle& app, bool open);
 
 // The framework's handler for page commands that are not "plugin:" commands. Serves the seven

@@ -64,9 +64,20 @@ base::Result<ReplaceTarget, WriteFailure> find_replace_target(FileSystem& files,
   //    the link (a store kept among other settings elsewhere) stays a link.
   auto resolved = follow_links(files, dir, name);
   if (!resolved) return fail(WriteStep::Resolve, resolved.error());
-  // 2. NOTE: the rename needs only the folder's permission; a file that the user made read-only,
-  //    or that belongs to someone else, would be replaced all the same without this check.
   if (resolved->existing) {
+    const EntryInfo& existing = *resolved->existing;
+    // 2. NOTE: only a regular file is replaced; a named pipe, a device, a socket or a folder under
+    //    the name is something the user put there on purpose, and stays.
+    if (existing.type != EntryInfo::Type::Regular) {
+      return fail(WriteStep::Check, std::make_error_code(std::errc::not_supported));
+    }
+    // 3. NOTE: the rename needs only the folder's permission; a file that the user made
+    //    read-only, or that belongs to someone else, would be replaced all the same without this
+    //    check. The superuser may write any file, so a file without any write bit is the user's
+    //    word that it stays as it is, whoever runs the program.
+    if ((existing.mode & 0222) == 0) {
+      return fail(WriteStep::Check, std::make_error_code(std::errc::permission_denied));
+    }
     if (auto writable = files.check_writable(resolved->file); !writable) {
       return fail(WriteStep::Check, writable.error());
     }

@@ -4,10 +4,11 @@
 // in the same folder, which is flushed to the disk, closed and then renamed over the old file.
 // A failure at any step removes the temporary file and leaves the old file as it was.
 //
-// The replacement respects what the user set on the old file: one this process may not write is
-// left alone; the new file gets the old one's permission bits, owner and group (or the
-// replacement stops); and through a symbolic link the link's final target is replaced, in the
-// target's folder, so that the link stays.
+// The replacement respects what the user set on the old file: one this process may not write, or
+// one without any write bit, is left alone, and so is anything but a regular file; the new file
+// gets the old one's permission bits, owner and group (or the replacement stops); and through a
+// symbolic link the link's final target is replaced, in the target's folder, so that the link
+// stays.
 //
 // Threading: as safe as the FileSystem given; two replacements of one file at the same time end
 // with one of the two contents, whole.
@@ -47,8 +48,10 @@ struct ReplaceTarget {
 };
 
 // Follows symbolic links from `dir`/`name` (at most 40 of them; a relative link counts from its
-// own folder) and checks that an entry found at the end may be written by this process. Fails at
-// Resolve (a link cannot be read, or too many) or Check (EACCES and the like).
+// own folder) and checks that an entry found at the end may be replaced: a regular file with at
+// least one write bit that this process may write. Fails at Resolve (a link cannot be read, or too
+// many) or Check (std::errc::not_supported for anything but a regular file, EACCES for a file
+// without a write bit, for the superuser too, and what the system answers otherwise).
 [[nodiscard]] base::Result<ReplaceTarget, WriteFailure> find_replace_target(
     FileSystem& files, const std::filesystem::path& dir, std::string_view name);
 

@@ -1,6 +1,8 @@
 #include "shell/src/lib/instances/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include <dirent.h>
@@ -10,40 +12,54 @@
 
 #include "platform/base/random.h"
 #include "platform/base/text.h"
+#include "platform/base/unique_fd.h"
 
 namespace brindlemoor {
 namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
+std::error_code not_a_regular_file() { return std::make_error_code(std::errc::not_supported); }
+
 class RealFileSystem final : public FileSystem {
  public:
   FsResult<std::string> read_file(const std::filesystem::path& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return base::unexpected(last_error());
-    // Read straight into the text, sized from the file's length when it has one, so that a
-    // large store is not copied through a buffer and grown step by step.
+    // 1. NOTE: only a regular file is opened at all. Opening a named pipe waits for a writer, and
+    //    reading a device (a link to /dev/zero) never ends; both are refused like an unreadable
+    //    file. The look before the open spares devices the open's side effects; the open itself
+    //    cannot wait, and what it opened is looked at again, since the entry may change between.
     struct stat info {};
-    std::size_t size_hint = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-      size_hint = static_cast<std::size_t>(info.st_size);
+    if (::stat(path.c_str(), &info) != 0) return base::unexpected(last_error());
+    if (!S_ISREG(info.st_mode)) return base::unexpected(not_a_regular_file());
+    base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) return base::unexpected(last_error());
+    if (::fstat(fd.get(), &info) != 0) return base::unexpected(last_error());
+    if (!S_ISREG(info.st_mode)) return base::unexpected(not_a_regular_file());
+    // 2. No real file comes near the limit; one beyond it is refused before it is read.
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxReadBytes) {
+      return base::unexpected(std::make_error_code(std::errc::file_too_large));
     }
-    std::string content(size_hint + 1, '\0');
+    // 3. Straight into the text, sized from the file's length, so that a large store is not
+    //    copied through a buffer and grown step by step. A file that grows meanwhile is read up
+    //    to the limit and one byte more, which refuses it.
+    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t used = 0;
     for (;;) {
-      if (used == content.size()) content.resize(content.size() * 2);
-      const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
+      if (used == content.size()) {
+        if (content.size() > kMaxReadBytes) {
+          return base::unexpected(std::make_error_code(std::errc::file_too_large));
+        }
+        content.resize(std::min<std::size_t>(content.size() * 2, kMaxReadBytes + 1));
+      }
+      const ssize_t n = ::read(fd.get(), content.data() + used, content.size() - used);
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
-        const std::error_code error = last_error();
-        ::close(fd);
-        return base::unexpected(error);
+        return base::unexpected(last_error());
       }
       used += static_cast<std::size_t>(n);
     }
     content.resize(used);
-    ::close(fd);
     return content;
   }
 

@@ -6,6 +6,7 @@
 // Errors are the operating system's error codes. The real implementation keeps no state and may
 // be used from any thread; a file descriptor belongs to whoever created it until `close`.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@
 #include "platform/base/result.h"
 
 namespace brindlemoor {
+
+// The most that read_file reads: far beyond any real list of instances (10,000 of them take about a
+// megabyte), yet a size that the program can hold.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
 
 template <class T>
 using FsResult = base::Result<T, std::error_code>;
@@ -40,7 +45,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The whole content of the file. Error when it is missing or cannot be read.
+  // The whole content of the file (a symbolic link followed). Error when it is missing or cannot
+  // be read; std::errc::not_supported when it is not a regular file (a named pipe, a device, a
+  // socket, a folder), which is never opened in a way that could wait; std::errc::file_too_large
+  // beyond kMaxReadBytes.
   [[nodiscard]] virtual FsResult<std::string> read_file(const std::filesystem::path& path) = 0;
   // The folder and all its missing parents exist afterwards, or an error.
   [[nodiscard]] virtual FsResult<void> make_dirs(const std::filesystem::path& dir) = 0;

@@ -341,6 +341,10 @@ bool parse(std::string_view text, Adapter<Reader>& adapter) {
 }  // namespace
 
 base::Result<Store, std::string> read_store_text(std::string_view text) {
+  // NOTE: an editor may save the file with a byte-order mark, which RFC 8259 (section 8.1) lets a
+  // reader ignore; refusing it would cost the user the whole list.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   Adapter<StoreReader> adapter;
   if (!parse(text, adapter)) return base::unexpected(std::move(adapter.reason));
   return adapter.reader.take();

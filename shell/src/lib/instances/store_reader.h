@@ -10,8 +10,9 @@
 // any valid JSON, numbers of any size and strings with a lone surrogate escape included. The
 // texts that are kept must be Unicode text, so a lone surrogate there refuses the file.
 // "active" may be missing (then empty). A repeated "instances", "active", "id", "name" or
-// "address" refuses the text, as does any syntax error (also inside a skipped value), a
-// byte-order mark, or anything but JSON white space after the value.
+// "address" refuses the text, as does any syntax error (also inside a skipped value), or anything
+// but JSON white space after the value. One UTF-8 byte-order mark at the very start of a store
+// text is skipped; anywhere else it refuses the text.
 //
 // Pure functions of their argument, any thread. A refusal is a value carrying a reason for
 // developers (the records are called "struct Store" and "struct Instance"); it is shown to nobody.

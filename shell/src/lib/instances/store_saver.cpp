@@ -17,15 +17,16 @@ StoreSaver::~StoreSaver() {
   if (thread_) (void)thread_->join();
 }
 
-void StoreSaver::save(std::filesystem::path dir, Store store) {
+void StoreSaver::save(std::filesystem::path dir, Store store, Written written) {
   std::unique_lock lock(mutex_);
   if (broken_) {
     lock.unlock();
     // The saver's thread is gone (it panicked): the caller writes, as it would without a saver.
-    (void)save_store_with(files_, dir, store);
+    auto outcome = save_store_with(files_, dir, store);
+    if (written) written(store, outcome);
     return;
   }
-  waiting_.emplace(std::move(dir), std::move(store));
+  waiting_.emplace(Waiting{std::move(dir), std::move(store), std::move(written)});
   ++asked_;
   if (!thread_) {
     auto started =
@@ -62,12 +63,13 @@ void StoreSaver::write_waiting() {
   for (;;) {
     changed_.wait(lock, [&] { return waiting_.has_value() || stopping_; });
     if (!waiting_) break;  // stopping, with every save written
-    auto [dir, store] = std::move(*waiting_);
+    Waiting save = std::move(*waiting_);
     waiting_.reset();
     // This write stands for every save asked for so far: those it replaced are over with it.
     std::uint64_t covered = asked_;
     lock.unlock();
-    (void)save_store_with(files_, dir, store);
+    auto outcome = save_store_with(files_, save.dir, save.store);
+    if (save.written) save.written(save.store, outcome);
     lock.lock();
     written_ = covered;
     changed_.notify_all();

@@ -25,18 +25,18 @@ std::optional<std::filesystem::path> path_file_name(const std::filesystem::path&
 
 // Puts a requested download into the Downloads folder under a free name, when both are known.
 void place_in_downloads(const fw::ApplicationHandle& app, fw::DownloadEvent& event) {
-  // 2.
+  // The user's Downloads folder, when one is known.
   auto folder = fw::downloads_folder(fw::path_service(app));
-  // 3.
+  // The file name of the engine's proposal, without its folder.
   auto name = path_file_name(event.destination);
-  // 5. Without either the engine's proposal stands.
+  // Without a folder or a name the engine's proposal stands.
   if (!folder || !name) return;
   // NOTE: a Downloads folder that does not exist yet is made first, as the user-directory tools
   //       would have made it; the engine cannot save into a missing folder and would lose the
   //       download without a word. When it cannot be made, the proposal stands as well.
   if (!make_download_folder(*folder)) return;
-  // 4. The name is taken as text; bytes that are no UTF-8 become U+FFFD. It leaves room for the
-  //    engine's suffix while the download runs.
+  // A free name in that folder. The name is taken as text; bytes that are no UTF-8 become
+  // U+FFFD. It leaves room for the engine's suffix while the download runs.
   event.destination = unique_download_path(
       std::move(folder).value(), base::to_valid_utf8(name->string()), fw::kDownloadSuffixBytes);
 }
@@ -45,23 +45,23 @@ void place_in_downloads(const fw::ApplicationHandle& app, fw::DownloadEvent& eve
 
 bool on_instance_download(const fw::ApplicationHandle& app, const fw::WebviewRef&,
                           fw::DownloadEvent& event) {
-  // 1. A finished download changes nothing.
+  // A finished download changes nothing.
   if (event.kind != fw::DownloadEvent::Kind::Requested) return true;
   place_in_downloads(app, event);
-  // 6.
+  // Every download is allowed, wherever it now goes.
   return true;
 }
 
 bool on_viewer_download(const fw::ApplicationHandle& app, const std::string& label,
                         const fw::WebviewRef&, fw::DownloadEvent& event) {
-  // 1.
+  // A finished download changes nothing.
   if (event.kind != fw::DownloadEvent::Kind::Requested) return true;
   place_in_downloads(app, event);
-  // 6. Whatever became of the destination, the window goes soon; nothing waits for it.
+  // Whatever became of the destination, the window goes soon; nothing waits for it.
   base::spawn_detached([handle = fw::clone_app_handle(app), label]() mutable {
     close_viewer_later(std::move(handle), std::move(label));
   });
-  // 7.
+  // Every download is allowed, wherever it now goes.
   return true;
 }
 

@@ -21,14 +21,17 @@ namespace brindlemoor {
 // The navigation handler of the instance web view `label` showing the site `instance`. It cancels
 // a marked navigation, to open its address (without the marker) in a viewer window instead, and
 // the sign-in start, to hand it to the system browser instead; every other navigation goes on.
-// It acts in neither case itself: the framework runs what it does instead for a navigation of the
-// top document only (a frame's navigation goes on, unrouted).
+// It acts in neither case itself: the framework runs what it does instead for the page's own
+// navigation of its top document only (a frame's navigation goes on, unrouted). A viewer window
+// opens on the user's action only; a sign-in start that the page makes alone is handed off only
+// while no hand-off of the view still waits for the browser (AppState::handoffs).
 fw::NavigationDecision on_instance_navigation(const fw::ApplicationHandle& app,
                                               const url::Url& instance, const std::string& label,
                                               const url::Url& target);
 
 // The new-window handler of an instance web view: a target of the instance's own site (same host
-// and effective port) opens as it came in a viewer window, any other in the system browser.
+// and effective port) opens as it came in a viewer window, any other in the system browser. (The
+// framework asks only on the user's action.)
 fw::NewWindowResponse on_instance_new_window(const fw::ApplicationHandle& app,
                                              const url::Url& instance, url::Url target,
                                              fw::NewWindowFeatures features);

@@ -13,9 +13,9 @@ std::optional<std::pair<std::string, std::string>> next_kept_query_pair(
 }
 
 std::optional<url::Url> viewer_target(const url::Url& address) {
-  // 1. No query reads as the empty one.
+  // No query reads as the empty one.
   std::string_view query = url::url_query(address).value_or("");
-  // 2. The marker may stand anywhere among the pairs.
+  // Only a marked address is a viewer's: the marker may stand anywhere among the pairs.
   bool marked = false;
   auto reader = url::read_query_pairs(query);
   while (auto pair = reader.next()) {
@@ -25,15 +25,15 @@ std::optional<url::Url> viewer_target(const url::Url& address) {
     }
   }
   if (!marked) return std::nullopt;
-  // 3. Every pair but those with the marker's key, whatever their value.
+  // The pairs to keep: every pair but those with the marker's key, whatever their value.
   std::vector<std::pair<std::string, std::string>> kept;
   auto again = url::read_query_pairs(query);
   while (auto pair = next_kept_query_pair(again)) kept.push_back(std::move(*pair));
-  // 4.
+  // The address without its query, marker and all.
   url::Url target = url::replace_url_query(address, std::nullopt);
-  // 5. Nothing kept: no "?" at all.
+  // Nothing kept: no "?" at all.
   if (kept.empty()) return target;
-  // 6. Written again in the canonical form.
+  // The kept pairs written again in the canonical form.
   auto writer = url::edit_query_pairs(std::move(target));
   for (const auto& [key, value] : kept) url::append_query_pair(writer, key, value);
   return std::move(writer).finish();

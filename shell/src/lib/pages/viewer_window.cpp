@@ -9,19 +9,21 @@
 #include "shell/src/lib/pages/downloads.h"
 #include "shell/src/lib/pages/page_scripts.h"
 #include "shell/src/lib/pages/routing.h"
+#include "shell/src/lib/views/page_recovery.h"
 
 namespace brindlemoor {
 
 void open_viewer_window(const fw::ApplicationHandle& app, url::Url address) {
-  // 1.–3. The number before the addition; no lock, no second read.
+  // The window's label takes the counter's number before the addition; no lock, no second read.
   std::uint32_t number = app_state(app).viewer_counter.fetch_add(1);
   std::string label = std::string(kViewerLabelPrefix) + std::to_string(number);
-  // 5.–6.
+  // The viewer's window, with its web view showing the address.
   auto window = fw::describe_window(app, label);
   fw::set_window_title(window, "Brindlemoor");
   fw::set_window_inner_size(window, 1000, 820);
   auto webview = fw::describe_webview(label, fw::WebviewUrl::external(address));
-  // 7. No navigation handler: whatever the viewer's page navigates to loads there.
+  // The link-click and footer scripts and handlers of its own, but no navigation handler:
+  // whatever the viewer's page navigates to loads there.
   add_link_script(webview);
   fw::add_page_start_script(webview, footer_script(kPlatformName));
   fw::disable_native_drop_handler(webview);
@@ -33,17 +35,18 @@ void open_viewer_window(const fw::ApplicationHandle& app, url::Url address) {
                                         const fw::WebviewRef& view, fw::DownloadEvent& event) {
     return on_viewer_download(handle, label, view, event);
   });
-  // 8. The window lives on in the framework; a failure is dropped.
+  fw::set_page_process_handler(webview, recover_page());
+  // The window lives on in the framework; a failure is dropped.
   (void)fw::create_window_with_webview(std::move(window), std::move(webview));
 }
 
 void close_viewer_later(fw::ApplicationHandle app, std::string label) {
-  // 1.
+  // The download gets its moment to start before the window goes.
   std::this_thread::sleep_for(kViewerCloseDelay);
-  // 2. The user may have closed it meanwhile.
+  // The user may have closed it meanwhile.
   auto webview = fw::webview_by_label(app, label);
   if (!webview) return;
-  // 3.–4. Only a window that is nothing but this viewer is closed.
+  // Only a window that is nothing but this viewer is closed.
   fw::WindowRef window = fw::window_of_webview(*webview);
   if (fw::is_single_webview_window(window)) (void)fw::close_window(window);
 }

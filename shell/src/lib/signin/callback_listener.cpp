@@ -77,15 +77,19 @@ std::optional<std::string> answer_connection(CallbackConnection& connection,
   return std::nullopt;
 }
 
-// Loads the magic link in the instance web view and brings the main window forward.
+// Loads the magic link in the instance web view, shows that view and brings the main window
+// forward.
 void open_magic_link(const LoginHandoff& handoff, std::string_view token) {
   // 1. The instance may have been removed meanwhile; the link of an opaque origin does not parse.
   const std::optional<fw::WebviewRef> webview =
       fw::webview_by_label(handoff.app_handle, handoff.view_label);
   const std::optional<url::Url> link = magic_link(handoff.origin, token);
   if (!webview || !link) return;
-  // 2. The navigation first, then the focus; neither failure matters to the listener.
+  // 2. The navigation first, then the view shown (the user may have switched to another instance
+  //    meanwhile, and a raised window showing that one would hide the result), then the focus;
+  //    no failure matters to the listener.
   (void)fw::navigate_webview(*webview, *link);
+  if (handoff.show_view) (void)fw::run_on_event_loop(handoff.app_handle, handoff.show_view);
   if (const auto main = fw::window_by_label(handoff.app_handle, "main")) {
     (void)fw::focus_window(*main);
   }

@@ -2,7 +2,8 @@
 
 // The one-shot loopback listener of a sign-in hand-off: for at most 300 seconds it answers the
 // browser's requests one connection at a time, takes the first valid callback, loads the site's
-// magic link with its token in the instance web view, gives the window "main" the focus and ends.
+// magic link with its token in the instance web view, has that view shown (the hand-off's
+// show_view, on the event loop), gives the window "main" the focus and ends.
 // Nothing is ever shown or logged; every failure ends a connection or the listener quietly. After
 // an answer the connection ends in order (the sending side first, then what the browser still
 // sends is read and dropped: at most 64 KiB or 1 second), so that the browser sees the page and

@@ -19,12 +19,17 @@
 namespace brindlemoor {
 
 void start_login_handoff(const fw::ApplicationHandle& app, std::string_view view_label,
-                         const url::Url& target) {
-  start_login_handoff_on(app, view_label, target, [] { return tcp_listen("127.0.0.1", 0); });
+                         const url::Url& target, PendingHandoffs& pending,
+                         std::function<void()> show_view) {
+  start_login_handoff_on(
+      app, view_label, target, pending, [] { return tcp_listen("127.0.0.1", 0); },
+      std::move(show_view));
 }
 
 void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view view_label,
-                            const url::Url& target, const OpenCallbackListener& open_listener) {
+                            const url::Url& target, PendingHandoffs& pending,
+                            const OpenCallbackListener& open_listener,
+                            std::function<void()> show_view) {
   // NOTE: An address that the opener refuses would never reach the browser, and its listener
   //       would wait 300 seconds for nothing: no hand-off for it at all.
   if (!fw::is_openable_address(target)) return;
@@ -42,11 +47,14 @@ void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view v
   // 6.-7. The thread owns everything it uses. std::function needs a copyable body, so the record
   //       travels in a shared pointer that only the thread reads; when the thread cannot be
   //       started the record is dropped with the body and the socket closes before the panic
-  //       ends this thread.
+  //       ends this thread. The thread also holds the hand-off's mark in `pending`, so that the
+  //       hand-off counts as waiting while it listens.
   auto handoff = std::make_shared<LoginHandoff>(
       LoginHandoff{fw::clone_app_handle(app), std::move(listener).value(), std::move(nonce),
-                   std::string(view_label), std::move(origin)});
-  base::spawn_detached([handoff] { login_callback_listener(std::move(*handoff)); });
+                   std::string(view_label), std::move(origin), std::move(show_view)});
+  base::spawn_detached([handoff, waiting = pending.mark(view_label)] {
+    login_callback_listener(std::move(*handoff));
+  });
   // 8. The listener is running before the browser is asked; a browser that does not start
   //    leaves it waiting until its deadline.
   (void)fw::open_url_in_browser(fw::opener_state(app), address.href());

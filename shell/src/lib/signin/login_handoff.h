@@ -4,10 +4,12 @@
 // browser: recognising the sign-in start of an instance's own site, and starting a one-shot
 // loopback listener that takes the browser's callback.
 
+#include <functional>
 #include <string_view>
 
 #include "platform/framework/app.h"
 #include "platform/url/url.h"
+#include "shell/src/lib/signin/pending_handoffs.h"
 
 namespace brindlemoor {
 
@@ -16,9 +18,12 @@ bool is_login_start(const url::Url& instance, const url::Url& target);
 
 // Opens the loopback listener, starts its thread and opens the start address, with the listener's
 // port and a fresh nonce added, in the default browser; an address that the opener would not
-// open gets no listener and no browser. Runs on the event-loop thread; reports
-// nothing (every failure is handled inside).
+// open gets no listener and no browser. The hand-off pends in `pending` under the view's label
+// while its listener waits. Once the callback has loaded the magic link in the web view,
+// `show_view` runs on the event-loop thread (LoginHandoff::show_view). Runs on the event-loop
+// thread; reports nothing (every failure is handled inside).
 void start_login_handoff(const fw::ApplicationHandle& app, std::string_view view_label,
-                         const url::Url& target);
+                         const url::Url& target, PendingHandoffs& pending,
+                         std::function<void()> show_view = {});
 
 }  // namespace brindlemoor

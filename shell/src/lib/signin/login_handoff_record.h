@@ -3,6 +3,7 @@
 // What a sign-in hand-off moves into its listener thread. The thread owns it for its whole life;
 // when it is destroyed (the thread ends, or it never ran) the listening socket is closed.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ struct LoginHandoff {
   std::string view_label;
   // The ASCII serialisation of the sign-in start address's origin; never empty.
   std::string origin;
+  // Brings the web view before the user's eyes once the magic link loads in it (the program makes
+  // its instance the active one); run on the event-loop thread. Empty: nothing more is done.
+  std::function<void()> show_view;
 };
 
 }  // namespace brindlemoor

@@ -13,6 +13,7 @@
 #include "platform/framework/app.h"
 #include "platform/url/url.h"
 #include "shell/src/lib/signin/callback_socket.h"
+#include "shell/src/lib/signin/pending_handoffs.h"
 
 namespace brindlemoor {
 
@@ -25,6 +26,8 @@ using OpenCallbackListener =
 // `open_listener`, or a socket whose port cannot be read (it is closed), ends the hand-off before
 // any thread or browser.
 void start_login_handoff_on(const fw::ApplicationHandle& app, std::string_view view_label,
-                            const url::Url& target, const OpenCallbackListener& open_listener);
+                            const url::Url& target, PendingHandoffs& pending,
+                            const OpenCallbackListener& open_listener,
+                            std::function<void()> show_view = {});
 
 }  // namespace brindlemoor

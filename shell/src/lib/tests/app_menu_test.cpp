@@ -17,8 +17,8 @@ namespace {
 using fw::MenuItem;
 using fw::PredefinedItem;
 
-// One entry as the model holds it; predefined items are named by kind, with the framework's
-// caption, and their generated identifiers are not compared.
+// One entry as the model holds it; predefined items are named by kind, with the platform's
+// untranslated caption, and their generated identifiers are not compared.
 struct Entry {
   std::optional<PredefinedItem> predefined;
   std::string id;
@@ -49,13 +49,13 @@ std::vector<Submenu> expected_menu() {
       {"Brindlemoor",
        {own("add-instance", "Instanz hinzuf\u00fcgen \u2026"),
         own("updates", "Nach Updates suchen \u2026"), predefined(PredefinedItem::Separator, ""),
-        predefined(PredefinedItem::Quit, "&Exit")}},
+        predefined(PredefinedItem::Quit, "&Quit")}},
       {"Instanzen", numbered},
       {"Ansicht",
        {own("zurueck", "Zur\u00fcck", "CmdOrCtrl+["),
         own("neu-laden", "Neu laden", "CmdOrCtrl+R")}},
       {"Bearbeiten",
-       {predefined(PredefinedItem::Undo, "Undo"), predefined(PredefinedItem::Redo, "Redo"),
+       {predefined(PredefinedItem::Undo, "&Undo"), predefined(PredefinedItem::Redo, "&Redo"),
         predefined(PredefinedItem::Separator, ""), predefined(PredefinedItem::Cut, "Cu&t"),
         predefined(PredefinedItem::Copy, "&Copy"), predefined(PredefinedItem::Paste, "&Paste"),
         predefined(PredefinedItem::SelectAll, "Select &All")}},

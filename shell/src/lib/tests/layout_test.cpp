@@ -3,6 +3,7 @@
 
 #include "shell/src/lib/views/layout.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ TEST(Layout, views_follow_size_scale_mode_and_active_instance) {
     std::function<void(ShellApp&)> act;
     LogicalSize rail;
     std::optional<LogicalSize> shown_a;  // nothing: every instance web view hidden
+    double shown_a_x = 68;
   };
   const Row rows[] = {
       {"logical_1280_by_840",
@@ -123,6 +125,35 @@ TEST(Layout, views_follow_size_scale_mode_and_active_instance) {
        },
        {68, 840},
        LogicalSize{1212, 840}},
+      // The page keeps its 68 CSS pixels, which the engine enlarges by the user's text size.
+      {"large_text_widens_the_rail_and_moves_the_instance_view",
+       [](ShellApp& shell) { shell.runtime().change_text_scale("main", 1.25); },
+       {85, 840},
+       LogicalSize{1195, 840},
+       85},
+      {"text_scale_and_scale_factor_together",
+       [](ShellApp& shell) {
+         shell.runtime().change_text_scale("main", 1.5);
+         shell.runtime().change_scale_factor("main", 2, 2000, 1400);
+       },
+       {102, 700},
+       LogicalSize{898, 700},
+       102},
+      {"large_text_with_the_popup_open_covers_the_window",
+       [](ShellApp& shell) {
+         shell.runtime().change_text_scale("main", 1.5);
+         shell.command("set_popup_open", {{"open", true}});
+       },
+       {1280, 840},
+       LogicalSize{1178, 840},
+       102},
+      {"unreadable_text_scale_gives_1",
+       [](ShellApp& shell) {
+         shell.runtime().fail(Operation::WindowTextScale);
+         shell.runtime().change_text_scale("main", 1.5);
+       },
+       {68, 840},
+       LogicalSize{1212, 840}},
       {"refused_position_still_sizes_and_shows",
        [](ShellApp& shell) {
          shell.runtime().fail(Operation::SetWebviewPosition);
@@ -146,7 +177,7 @@ TEST(Layout, views_follow_size_scale_mode_and_active_instance) {
     EXPECT_FALSE(b->visible) << row.name;
     EXPECT_EQ(a->visible, row.shown_a.has_value()) << row.name;
     if (row.shown_a) {
-      EXPECT_EQ(a->position, (LogicalPosition{68, 0})) << row.name;
+      EXPECT_EQ(a->position, (LogicalPosition{row.shown_a_x, 0})) << row.name;
       EXPECT_EQ(a->size, *row.shown_a) << row.name;
     }
   }
@@ -213,6 +244,29 @@ TEST(Layout, open_popup_brings_the_rail_to_the_front_after_the_instance_view_is_
           "set_webview_position rail 0,0", "set_webview_size rail 68x840",
           "set_webview_position " + kLabelA + " 68,0", "set_webview_size " + kLabelA + " 1212x840",
           "show_webview " + kLabelA, "hide_webview " + kLabelB}));
+}
+
+// Told again while it is open, the popup took new content: the rail is drawn afresh, so that
+// nothing of the popup before stays where the new one does not reach. Opening and closing give
+// the rail a new size, which draws it afresh anyway.
+TEST(Layout, popup_told_open_again_redraws_the_rail_and_nothing_else_does) {
+  ShellApp shell;
+  start_with_two_web_views(shell);
+  auto redraws = [&] {
+    auto log = shell.runtime().log();
+    return std::count(log.begin(), log.end(), "redraw_webview rail");
+  };
+
+  shell.command("set_popup_open", {{"open", true}});
+  EXPECT_EQ(redraws(), 0);
+  shell.command("set_popup_open", {{"open", true}});
+  shell.command("set_popup_open", {{"open", true}});
+  EXPECT_EQ(redraws(), 2);
+  shell.command("set_popup_open", {{"open", false}});
+  shell.command("set_popup_open", {{"open", false}});
+  shell.runtime().resize("main", 1000, 700);
+  EXPECT_EQ(redraws(), 2);
+  EXPECT_EQ(shell.runtime().webview("rail")->size, (LogicalSize{68, 700}));
 }
 
 TEST(Layout, hidden_web_view_keeps_its_box_until_it_is_shown_again) {

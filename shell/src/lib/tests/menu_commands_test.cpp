@@ -110,13 +110,17 @@ TEST(MenuCommands, back_and_reload_run_in_the_active_instance_web_view_only) {
   shell.start();
   shell.command("switch_instance", {{"id", kA.id}});
 
+  shell.runtime().clear_log();
+
   shell.runtime().menu_event("zurueck");
   shell.runtime().menu_event("neu-laden");
 
-  EXPECT_EQ(shell.runtime().webview("inst-" + kA.id)->evaluated_scripts,
-            (std::vector<std::string>{"history.back()", "location.reload()"}));
-  EXPECT_TRUE(shell.runtime().webview("inst-" + kB.id)->evaluated_scripts.empty());
-  EXPECT_TRUE(shell.runtime().webview("rail")->evaluated_scripts.empty());
+  // The engine's own back and reload; no page script.
+  EXPECT_EQ(shell.runtime().log(), (std::vector<std::string>{"go_back_webview inst-" + kA.id,
+                                                             "reload_webview inst-" + kA.id}));
+  for (const std::string& label : {"inst-" + kA.id, "inst-" + kB.id, std::string("rail")}) {
+    EXPECT_TRUE(shell.runtime().webview(label)->evaluated_scripts.empty()) << label;
+  }
 }
 
 TEST(MenuCommands, back_and_reload_do_nothing_without_the_active_instance_web_view) {
@@ -142,15 +146,20 @@ TEST(MenuCommands, back_and_reload_do_nothing_without_the_active_instance_web_vi
   }
 }
 
-TEST(MenuCommands, failed_script_run_is_ignored) {
+TEST(MenuCommands, failed_back_or_reload_is_ignored) {
   ShellApp shell;
   shell.write_store(Store{{kA}, kA.id});
   shell.start();
-  shell.runtime().fail(fw::headless::Operation::EvalScript);
+  shell.runtime().fail(fw::headless::Operation::GoBackWebview);
+  shell.runtime().fail(fw::headless::Operation::ReloadWebview);
 
+  shell.runtime().menu_event("zurueck");
   shell.runtime().menu_event("neu-laden");
 
-  EXPECT_EQ(shell.runtime().log().back(), "eval_script inst-" + kA.id + " (refused)");
+  const auto log = shell.runtime().log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "go_back_webview inst-" + kA.id + " (refused)");
+  EXPECT_EQ(log.back(), "reload_webview inst-" + kA.id + " (refused)");
 }
 
 TEST(MenuCommands, identifiers_differing_in_case_or_blanks_do_nothing) {

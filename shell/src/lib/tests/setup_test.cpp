@@ -7,9 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include "platform/base/panic.h"
+#include "platform/base/unique_fd.h"
 #include "shell/src/lib/instances/store_writer.h"
 #include "shell/src/lib/tests/shell_app.h"
 #include "shell/src/lib/tests/update_check_double.h"
@@ -137,6 +140,28 @@ TEST(Setup, failure_to_make_a_menu_object_the_window_or_the_rail_ends_setup_ther
     EXPECT_EQ(shell.store_file(), kCompactStore) << row.name << ": the store was saved";
     EXPECT_TRUE(update_checks_of(shell.handle()).empty()) << row.name;
   }
+}
+
+// Another program (stopped, or in another session) keeps the store folder: this start must not
+// read or write the store, which that program may save over at any moment.
+TEST(Setup, store_folder_kept_by_another_program_ends_the_start_before_the_store_and_the_window) {
+  ShellApp shell;
+  write_file(shell.store_folder() / "instances.json", kCompactStore);
+  base::UniqueFd other(::open(shell.store_folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+
+  ::testing::internal::CaptureStderr();
+  shell.start();
+  std::string said = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(shell.runtime().exit_code(), kExitAlreadyRunning);
+  EXPECT_EQ(said, "Brindlemoor l\u00e4uft bereits und h\u00e4lt den Ordner " +
+                      shell.store_folder().string() + ".\n");
+  EXPECT_TRUE(shell.runtime().window_labels().empty());
+  EXPECT_TRUE(shell.view().instances.empty()) << "the store was read";
+  EXPECT_EQ(shell.store_file(), kCompactStore) << "the store was saved";
+  EXPECT_EQ(list_dir(shell.store_folder()), std::set<std::string>{"instances.json"});
+  EXPECT_TRUE(update_checks_of(shell.handle()).empty());
 }
 
 }  // namespace

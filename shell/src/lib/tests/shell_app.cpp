@@ -51,7 +51,11 @@ fw::ApplicationHandle ShellApp::handle() const {
 AppState& ShellApp::state() const { return app_state(handle()); }
 
 fw::headless::CallResult ShellApp::command(std::string_view name, const nlohmann::json& args) {
-  return runtime_->invoke("rail", name, args);
+  auto answer = runtime_->invoke("rail", name, args);
+  // The command's save has been written and its outcome told (which posts to the loop).
+  store_saver().finish();
+  runtime_->run_pending();
+  return answer;
 }
 
 void ShellApp::listen_to_view() {

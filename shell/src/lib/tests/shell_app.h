@@ -48,7 +48,8 @@ class ShellApp {
   fw::headless::HeadlessRuntime& runtime() const { return *runtime_; }
   const std::filesystem::path& store_folder() const { return dir_.path(); }
 
-  // A page command of the rail page, through the framework's command channel.
+  // A page command of the rail page, through the framework's command channel; returns once the
+  // saves it asked for are written and what their outcome posted to the loop has run.
   fw::headless::CallResult command(std::string_view name,
                                    const nlohmann::json& args = nlohmann::json::object());
   // Subscribes the rail page to the event "view", as the page does once it has loaded.

@@ -11,11 +11,11 @@ namespace brindlemoor {
 std::string instance_label(std::string_view id) { return "inst-" + std::string(id); }
 
 void layout_views(const fw::ApplicationHandle& app) {
-  // 1. Without the main window there is nothing to lay out.
+  // Without the main window there is nothing to lay out.
   auto window = fw::window_by_label(app, "main");
   if (!window) return;
 
-  // 2–3. Logical size from the physical size and the scale factor; the factor is read first.
+  // The logical size from the physical size and the scale factor; the factor is read first.
   double scale = fw::window_scale_factor(*window).value_or(1.0);
   double width = kFallbackWidth;
   double height = kFallbackHeight;
@@ -23,21 +23,23 @@ void layout_views(const fw::ApplicationHandle& app) {
     width = static_cast<double>(inner->width) / scale;
     height = static_cast<double>(inner->height) / scale;
   }
+  // The narrow rail's width follows the user's text size, as its page's CSS pixels do.
+  double rail_width = kRailWidth * fw::window_text_scale(*window).value_or(1.0);
 
-  // 4–5. The mode follows a fresh View; an open popup widens the rail whatever the mode.
+  // The mode follows a fresh View; an open popup widens the rail whatever the mode.
   View view = snapshot_view(app);
   bool full = view.expanded || view.instances.empty();
   bool popup = app_state(app).popup_open.load();
 
-  // 6. The rail; a failed call does not stop the other.
+  // The rail; a failed call does not stop the other.
   auto rail = fw::webview_by_label(app, "rail");
   if (rail) {
     (void)fw::set_webview_position(*rail, {0, 0});
-    (void)fw::set_webview_size(*rail, {full || popup ? width : kRailWidth, height});
+    (void)fw::set_webview_size(*rail, {full || popup ? width : rail_width, height});
   }
 
-  // 7–8. The instance web views, in list order.
-  double instance_width = std::max(width - kRailWidth, kLeastInstanceWidth);
+  // The instance web views, in list order: only the active one is shown, beside the rail.
+  double instance_width = std::max(width - rail_width, kLeastInstanceWidth);
   for (const Instance& instance : view.instances) {
     auto webview = fw::webview_by_label(app, instance_label(instance.id));
     if (!webview) continue;
@@ -45,12 +47,12 @@ void layout_views(const fw::ApplicationHandle& app) {
       (void)fw::hide_webview(*webview);
       continue;
     }
-    (void)fw::set_webview_position(*webview, {kRailWidth, 0});
+    (void)fw::set_webview_position(*webview, {rail_width, 0});
     (void)fw::set_webview_size(*webview, {instance_width, height});
     (void)fw::show_webview(*webview);
   }
 
-  // 9. Last, since a web view that is shown comes to the front.
+  // Last, since a web view that is shown comes to the front.
   if (rail && popup) (void)fw::bring_webview_to_front(*rail);
 }
 

@@ -3,12 +3,16 @@
 // The layout of the main window: the rail web view on the left, the active instance's web view
 // beside it, every other instance web view hidden.
 //
-// Narrow mode: the rail is 68 logical units wide and the active instance's web view fills the
+// Narrow mode: the rail is a strip at the left edge and the active instance's web view fills the
 // rest (at least 100 wide). Full mode (the View's `expanded`, or no instances): the rail covers
 // the whole window and every instance web view is hidden.
 //
+// The rail page is laid out for a strip 68 CSS pixels wide. The engine enlarges pages by the
+// user's text size (large text: 1.25), so the strip is 68 logical units times that factor: the
+// page then has its 68 CSS pixels at any text size, and the rail looks the same, only larger.
+//
 // While the rail page's popup is open (AppState's `popup_open`), the rail covers the whole window
-// in either mode, in front of the instance web view. Its page then draws only the rail's 68 units
+// in either mode, in front of the instance web view. Its page then draws only the rail's strip
 // and the popup and leaves the rest transparent, so that the popup reaches beyond the rail, the
 // instance page stays in sight, and a click anywhere outside the popup reaches the rail page,
 // which closes it.
@@ -21,6 +25,7 @@
 
 namespace brindlemoor {
 
+// The rail page's width in CSS pixels: the narrow rail's width at the standard text size.
 inline constexpr double kRailWidth = 68;
 // The rail page's background: the main window's own colour too, so that the window shows the rail
 // in its colour from its first frame on, before the page has drawn.

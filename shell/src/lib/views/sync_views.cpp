@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/framework/dialog.h"
 #include "platform/framework/event.h"
 #include "platform/framework/window.h"
 #include "shell/src/lib/app/app_state.h"
@@ -13,6 +14,7 @@
 #include "shell/src/lib/pages/page_scripts.h"
 #include "shell/src/lib/pages/routing.h"
 #include "shell/src/lib/views/layout.h"
+#include "shell/src/lib/views/page_recovery.h"
 
 namespace brindlemoor {
 namespace {
@@ -20,15 +22,34 @@ namespace {
 constexpr fw::LogicalPosition kInstancePosition{kRailWidth, 0};
 constexpr fw::LogicalSize kInstanceInitialSize{800, 600};
 
+// A warning owned by the main window, gone with its OK button; returns at once.
+void tell_failed_save(const fw::ApplicationHandle& app, std::string text) {
+  fw::MessageDialog dialog = fw::new_message_box(fw::dialog_state(app), std::move(text));
+  fw::set_dialog_title(dialog, "Brindlemoor");
+  dialog.kind = fw::MessageKind::Warning;
+  if (const auto main = fw::window_by_label(app, "main")) fw::set_dialog_parent(dialog, *main);
+  fw::show_message_dialog(fw::dialog_state(app), std::move(dialog), [](bool) {});
+}
+
 void save(const fw::ApplicationHandle& app) {
   // The folder is found before the lock; a poisoned lock only skips the save.
   auto dir = store_dir(app);
   auto locked = app_state(app).store.lock();
   bool poisoned = locked.poisoned();
   auto store = std::move(locked).into_guard();
+  if (!dir || poisoned) return;
   // A copy of this state goes to the disk on the saver's thread: the frame that shows the change
-  // does not wait for the disk.
-  if (dir && !poisoned) store_saver().save(*dir, *store);
+  // does not wait for the disk. The outcome is taken in there.
+  store_saver().save(*dir, *store,
+                     [handle = fw::clone_app_handle(app), file = *dir / kStoreFileName](
+                         const Store& saved, const base::Result<void, WriteFailure>& outcome) {
+                       // NOTE: a failed save is not absorbed without a word: the user is told
+                       // once (save_watch.h).
+                       if (take_save_outcome(*app_state(handle).save_watch.lock_or_panic(), saved,
+                                             outcome.has_value())) {
+                         tell_failed_save(handle, failed_save_text(file, outcome.error().error));
+                       }
+                     });
 }
 
 std::optional<Instance> active_instance(const fw::ApplicationHandle& app) {
@@ -73,6 +94,7 @@ fw::WebviewBuilder instance_webview_builder(const fw::ApplicationHandle& app,
     return on_instance_download(handle, webview, event);
   });
   fw::disable_native_drop_handler(builder);
+  fw::set_page_process_handler(builder, recover_page());
   return builder;
 }
 

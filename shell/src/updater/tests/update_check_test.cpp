@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/process_arguments.h"
 #include "platform/framework/app.h"
@@ -46,12 +48,37 @@ using test_support::ScopedVariable;
 
 class UpdateFlowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { key_ = new updater::testing::SigningKey(); }
-  static void TearDownTestSuite() { delete key_; }
+  static void SetUpTestSuite() {
+    key_ = new updater::testing::SigningKey();
+    // Signed once, here: a test's body that runs as another user cannot use the key's folder.
+    package_signature_ = new std::string(key_->sign(kPackage));
+  }
+  static void TearDownTestSuite() {
+    delete key_;
+    delete package_signature_;
+  }
 
   void SetUp() override {
+    std::filesystem::create_directories(package_lists);
+    std::filesystem::create_directories(program.parent_path());
+    test_support::write_file(program, "the program");
+    std::filesystem::create_symlink(program, program_link);
+    start_program({program_link, package_lists});
+  }
+
+  void TearDown() override { end_checks(); }
+
+  // A start of the program whose file the link names: a fresh application with the test's HTTP
+  // client and process control. Checks of an earlier start are ended first.
+  void start_program(const updater::SystemPlaces& places) {
+    end_checks();
+    app.reset();
+    runtime = fw::headless::new_headless_runtime();
+    fw::AppBuilder builder = fw::new_app_builder(runtime);
     fw::register_plugin(builder, fw::dialog_plugin());
-    fw::register_plugin(builder, updater::updater_plugin({http.factory(), process}));
+    updater::UpdaterServices services{http.factory(), process};
+    services.places = places;
+    fw::register_plugin(builder, updater::updater_plugin(std::move(services)));
     fw::Context context;
     context.config = make_config();
     context.config.plugins["updater"]["pubkey"] = key_->pubkey();
@@ -62,9 +89,11 @@ class UpdateFlowTest : public ::testing::Test {
     runtime->start(*app);
   }
 
-  void TearDown() override {
-    // A check still waiting on a dialog gets its answer, so that its thread can end.
+  // Answers what still waits (dialogs, held downloads), so that the checks' threads end.
+  void end_checks() {
+    if (!runtime) return;
     pump_until([&] {
+      http.let_go(kPackageUrl);
       const auto shown = runtime->dialogs();
       for (std::size_t i = 0; i < shown.size(); ++i) {
         if (!shown[i].answered) runtime->answer_dialog(i, DialogAnswer::Dismiss);
@@ -87,7 +116,7 @@ class UpdateFlowTest : public ::testing::Test {
             200,
             json{{"version", version},
                  {"platforms",
-                  {{"linux-x86_64", {{"url", kPackageUrl}, {"signature", key_->sign(kPackage)}}}}}}
+                  {{"linux-x86_64", {{"url", kPackageUrl}, {"signature", *package_signature_}}}}}}
                 .dump()});
   }
 
@@ -134,16 +163,72 @@ class UpdateFlowTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStderr();
   }
 
+  // The notice for a program that the installer could not replace, as the user sees it through
+  // several starts of the program at `places`: a periodic check tells about a version once (also
+  // after a new start), a manual check every time, a newer version again; nothing is ever
+  // downloaded or started. The state folder is a fresh one.
+  void expect_told_once_per_version_and_never_downloaded(const updater::SystemPlaces& places) {
+    const test_support::TempDir state;
+    const ScopedVariable state_here("XDG_STATE_HOME", state.path().c_str());
+    http.answer(kPackageUrl, FakeAnswer{200, kPackage});
+    const std::string told_0_4_5 =
+        "Version 0.4.5 ist da (du hast 0.4.4). Du bekommst sie \u00fcber die Paketverwaltung "
+        "deines Systems.";
+    struct Step {
+      const char* name;
+      bool new_start;
+      bool interactive;
+      const char* version;
+      std::optional<std::string> told;
+    };
+    const Step steps[] = {
+        {"periodic, first start", true, false, "0.4.5", told_0_4_5},
+        {"periodic again", false, false, "0.4.5", std::nullopt},
+        {"periodic at the next start", true, false, "0.4.5", std::nullopt},
+        {"manual", false, true, "0.4.5", told_0_4_5},
+        {"periodic, a newer version", false, false, "0.4.6",
+         "Version 0.4.6 ist da (du hast 0.4.4). Du bekommst sie \u00fcber die Paketverwaltung "
+         "deines Systems."},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      if (step.new_start) start_program(places);
+      serve_update(step.version);
+      const std::size_t before = runtime->dialogs().size();
+      start_check(step.interactive);
+      if (step.told) {
+        const ShownDialog notice = dialog(before);
+        EXPECT_EQ(notice.title, "Neue Version von Brindlemoor");
+        EXPECT_EQ(notice.text, *step.told);
+        EXPECT_EQ(notice.kind, fw::MessageKind::Info);
+        EXPECT_FALSE(notice.buttons) << "nothing to accept";
+        runtime->answer_dialog(before, DialogAnswer::Accept);
+      }
+      EXPECT_EQ(finish_check(), "Update-Pr\u00fcfung https://updates.test/latest.json: Ok(Some(\"" +
+                                    std::string(step.version) + "\"))\n");
+      EXPECT_EQ(runtime->dialogs().size(), before + (step.told ? 1 : 0));
+    }
+    for (const std::string& url : http.requested_urls()) EXPECT_EQ(url, kEndpoint);
+    EXPECT_TRUE(process->started().empty());
+    EXPECT_FALSE(ended);
+  }
+
   static updater::testing::SigningKey* key_;
+  static std::string* package_signature_;
   FakeHttp http;
   std::shared_ptr<FakeProcess> process = std::make_shared<FakeProcess>();
-  std::shared_ptr<fw::headless::HeadlessRuntime> runtime = fw::headless::new_headless_runtime();
-  fw::AppBuilder builder = fw::new_app_builder(runtime);
+  std::shared_ptr<fw::headless::HeadlessRuntime> runtime;
   std::optional<fw::App> app;
   ScopedVariable endpoint{kUpdateEndpointVariable, kEndpoint};
-  // Packages are written into the cache folder.
-  test_support::TempDir cache_home;
-  ScopedVariable cache_variable{"XDG_CACHE_HOME", cache_home.path().c_str()};
+  // Packages and the notice's record go into the state folder.
+  test_support::TempDir state_home;
+  ScopedVariable state_variable{"XDG_STATE_HOME", state_home.path().c_str()};
+  // The running program as the updater sees it: a file this user may replace, which no package
+  // of the package manager lists.
+  test_support::TempDir files;
+  const std::filesystem::path program = files.path() / "bin" / "brindlemoor";
+  const std::filesystem::path program_link = files.path() / "exe";
+  const std::filesystem::path package_lists = files.path() / "dpkg-info";
   std::thread check_thread;
   std::atomic<bool> check_done{false};
   std::thread other_thread;  // a second check beside the first
@@ -151,6 +236,7 @@ class UpdateFlowTest : public ::testing::Test {
   std::optional<int> ended;
 };
 updater::testing::SigningKey* UpdateFlowTest::key_ = nullptr;
+std::string* UpdateFlowTest::package_signature_ = nullptr;
 
 // A clock that only the test moves: a wait moves it on at once, and so does a check that takes
 // its time (a slow server, a dialog left open).
@@ -317,11 +403,12 @@ TEST_F(UpdateFlowTest, an_accepted_good_package_is_started_passive_and_the_proce
   ASSERT_EQ(started.size(), 1u);
   // The installer learns which program to replace and how to start it again.
   std::vector<std::string> arguments = base::process_arguments();
-  arguments[0] = std::filesystem::read_symlink("/proc/self/exe");
+  arguments[0] = program;
   arguments.insert(arguments.begin(), "--passive");
   EXPECT_EQ(started[0].arguments, arguments);
   EXPECT_EQ(started[0].content, kPackage);
-  EXPECT_EQ(started[0].program.parent_path().parent_path(), cache_home.path() / kIdentifier);
+  EXPECT_EQ(started[0].program.parent_path().parent_path(),
+            state_home.path() / kIdentifier / "updates");
   EXPECT_EQ(runtime->dialogs().size(), 1u);  // nothing more is shown
 }
 
@@ -419,6 +506,131 @@ TEST_F(UpdateFlowTest, two_checks_run_side_by_side_with_their_own_dialogs) {
   const std::string line =
       "Update-Pr\u00fcfung https://updates.test/latest.json: Ok(Some(\"0.4.5\"))\n";
   EXPECT_EQ(finish_check(), line + line);
+}
+
+TEST_F(UpdateFlowTest, an_update_for_a_program_this_user_cannot_replace_is_told_not_offered) {
+  // Listed by the package manager: whoever runs it, the package manager would put its own back.
+  test_support::write_file(package_lists / "brindlemoor-desktop.list",
+                           "/.\n/usr\n" + program.string() + "\n");
+  expect_told_once_per_version_and_never_downloaded({program_link, package_lists});
+  std::filesystem::remove(package_lists / "brindlemoor-desktop.list");
+
+  // In a folder that this user may not write: the installer could not put a new file there.
+  test_support::run_without_privileges([this] {
+    const test_support::TempDir mine;
+    const std::filesystem::path locked = mine.path() / "bin" / "brindlemoor";
+    std::filesystem::create_directories(locked.parent_path());
+    test_support::write_file(locked, "the program");
+    std::filesystem::create_symlink(locked, mine.path() / "exe");
+    std::filesystem::create_directories(mine.path() / "dpkg-info");
+    ASSERT_EQ(::chmod(locked.parent_path().c_str(), 0555), 0);
+    expect_told_once_per_version_and_never_downloaded(
+        {mine.path() / "exe", mine.path() / "dpkg-info"});
+    ASSERT_EQ(::chmod(locked.parent_path().c_str(), 0755), 0);
+  });
+
+  // Installed by the superuser outside the package manager (as under /usr/local or /opt) and run
+  // by another user.
+  if (::geteuid() != 0) return;  // only the superuser can make such a file
+  const test_support::TempDir roots;
+  ASSERT_EQ(::chmod(roots.path().c_str(), 0755), 0);
+  const std::filesystem::path installed = roots.path() / "opt" / "brindlemoor";
+  std::filesystem::create_directories(installed.parent_path());
+  test_support::write_file(installed, "the program");
+  std::filesystem::permissions(installed.parent_path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(installed, std::filesystem::perms(0755));
+  std::filesystem::create_symlink(installed, roots.path() / "exe");
+  std::filesystem::create_directories(roots.path() / "dpkg-info");
+  std::filesystem::permissions(roots.path() / "dpkg-info", std::filesystem::perms(0755));
+  test_support::run_without_privileges([&] {
+    expect_told_once_per_version_and_never_downloaded(
+        {roots.path() / "exe", roots.path() / "dpkg-info"});
+  });
+}
+
+TEST_F(UpdateFlowTest, while_an_update_is_prepared_no_second_one_starts) {
+  serve_update();
+  http.answer(kPackageUrl, FakeAnswer{200, kPackage});
+  http.hold(kPackageUrl);
+  // Two questions open at once; the first is accepted and its download takes its time.
+  start_check(false);
+  (void)dialog(0);
+  other_thread = std::thread([this, handle = app->handle()] {
+    check_for_updates(handle, true);
+    other_done = true;
+  });
+  ASSERT_TRUE(pump_until([&] { return runtime->dialogs().size() == 2; }));
+  runtime->answer_dialog(0, DialogAnswer::Accept);
+  ASSERT_TRUE(pump_until([&] { return http.waiting() == 1; }));
+  // The second question accepted too: it is told, and nothing more is fetched.
+  runtime->answer_dialog(1, DialogAnswer::Accept);
+  ShownDialog told = dialog(2);
+  EXPECT_EQ(told.title, "Brindlemoor");
+  EXPECT_EQ(told.text, "Das Update auf Version 0.4.5 wird schon vorbereitet.");
+  EXPECT_EQ(told.kind, fw::MessageKind::Info);
+  runtime->answer_dialog(2, DialogAnswer::Accept);
+  ASSERT_TRUE(pump_until([&] { return other_done.load(); }));
+  other_thread.join();
+  // A check from the menu says so at once; a periodic one waits for its next turn. Neither asks
+  // the server.
+  const std::size_t asked = http.requests().size();
+  other_done = false;
+  other_thread = std::thread([this, handle = app->handle()] {
+    check_for_updates(handle, true);
+    check_for_updates(handle, false);
+    other_done = true;
+  });
+  EXPECT_EQ(dialog(3).text, "Das Update auf Version 0.4.5 wird schon vorbereitet.");
+  runtime->answer_dialog(3, DialogAnswer::Accept);
+  ASSERT_TRUE(pump_until([&] { return other_done.load(); }));
+  EXPECT_EQ(runtime->dialogs().size(), 4u);
+  EXPECT_EQ(http.requests().size(), asked);
+  // The one download ends, and its installer alone starts.
+  http.let_go(kPackageUrl);
+  (void)finish_check();
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(process->started().size(), 1u);
+  EXPECT_EQ(http.requested_urls(), (std::vector<std::string>{kEndpoint, kEndpoint, kPackageUrl}));
+}
+
+TEST_F(UpdateFlowTest, a_failed_update_frees_the_way_for_the_next) {
+  serve_update();
+  http.answer(kPackageUrl, FakeAnswer{404});
+  for (const char* attempt : {"first", "second"}) {
+    SCOPED_TRACE(attempt);
+    const std::size_t before = runtime->dialogs().size();
+    start_check(true);
+    (void)dialog(before);
+    runtime->answer_dialog(before, DialogAnswer::Accept);
+    EXPECT_EQ(dialog(before + 1).text,
+              "Das Update ging nicht: Download request failed with status: 404 Not Found");
+    runtime->answer_dialog(before + 1, DialogAnswer::Accept);
+    (void)finish_check();
+  }
+  EXPECT_EQ(http.requested_urls(),
+            (std::vector<std::string>{kEndpoint, kPackageUrl, kEndpoint, kPackageUrl}));
+}
+
+TEST_F(UpdateFlowTest, a_program_file_replaced_under_the_running_program_is_never_handed_on) {
+  // After a package upgrade the kernel's link to the running program reads "PATH (deleted)".
+  std::filesystem::remove(program_link);
+  std::filesystem::create_symlink(program.string() + " (deleted)", program_link);
+  serve_update();
+  const std::string error = "The program file " + program.string() +
+                            " was replaced or removed while the program ran; start the program "
+                            "again";
+  start_check(true);
+  const ShownDialog warning = dialog(0);
+  EXPECT_EQ(warning.text, "Die Pr\u00fcfung auf Updates ging nicht: " + error);
+  EXPECT_EQ(warning.kind, fw::MessageKind::Warning);
+  runtime->answer_dialog(0, DialogAnswer::Accept);
+  EXPECT_EQ(finish_check(),
+            "Update-Pr\u00fcfung https://updates.test/latest.json: Err(\"" + error + "\")\n");
+  start_check(false);
+  (void)finish_check();
+  EXPECT_EQ(runtime->dialogs().size(), 1u);
+  EXPECT_TRUE(http.requests().empty());
+  EXPECT_TRUE(process->started().empty());
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "platform/framework/runtime/gtk/tests/hostile_bodies.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/pointer.h"
+#include "platform/framework/runtime/gtk/tests/pointer_click.h"
 #include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
@@ -202,7 +204,7 @@ Result<void> setup(ApplicationHandle& app) {
   set_navigation_handler(local, [](const url::Url& target) {
     world().seen.add("navigation", target.href());
     if (target.path() != "/blocked.html") return NavigationDecision::proceed();
-    return NavigationDecision::cancel([] {});
+    return NavigationDecision::cancel([](StartedBy) {});
   });
   if (auto made = add_child_webview(*window, std::move(local), {0, 0}, {400, 700}); !made) {
     return base::unexpected(made.error());
@@ -296,14 +298,73 @@ TEST(GtkApp, navigation_cancelled_by_handler_leaves_the_page) {
   EXPECT_THAT(world().seen.of("navigation"), ::testing::Contains("app://localhost/blocked.html"));
 }
 
+// The local page is sent elsewhere by its own script, through a frame and by the user's click on a
+// link: it stays the same document, and nothing elsewhere is asked for.
+TEST(GtkApp, local_web_view_goes_nowhere_but_to_the_applications_own_pages) {
+  wait_until_pages_loaded();
+  const std::string elsewhere = world().server->origin() + "/elsewhere.html";
+  // Navigations are decided one after another: once the local handler sees a frame of the app's
+  // own that the page asked for after the others, those were decided.
+  auto decided_before = [](const std::string& last) {
+    EXPECT_TRUE(world().seen.wait_for("navigation", "app://localhost/frame.html?" + last));
+    for (const std::string& seen : world().seen.of("navigation")) {
+      EXPECT_TRUE(seen.starts_with("app://localhost/")) << seen << " before " << last;
+    }
+  };
+  ASSERT_TRUE(evaluate(*world().app, "local", R"(
+    window.stays = 'here';
+    const frame = document.createElement('iframe');
+    frame.src = elsewhere + '?frame';
+    document.body.append(frame);
+    location.href = elsewhere + '?script';
+    // A script's navigation starts in a task of its own; this one comes after it.
+    setTimeout(() => {
+      const last = document.createElement('iframe');
+      last.src = '/frame.html?after-script';
+      document.body.append(last);
+    });)",
+                       {{"elsewhere", elsewhere}}));
+  decided_before("after-script");
+
+  ASSERT_TRUE(evaluate(*world().app, "local", R"(
+    const link = document.createElement('a');
+    link.href = elsewhere + '?clicked';
+    link.textContent = 'weg';
+    link.style.cssText = 'position: fixed; left: 0; top: 0; width: 200px; height: 100px; ' +
+                         'display: block; background: #00f';
+    // The click's navigation is asked for in the same task as its listeners.
+    link.addEventListener('click', () => {
+      const last = document.createElement('iframe');
+      last.src = '/frame.html?after-click';
+      document.body.append(last);
+    });
+    document.body.append(link);)",
+                       {{"elsewhere", elsewhere}}));
+  auto box = webview_screen_box(*world().app, "local");
+  ASSERT_TRUE(box);
+  click(box->x + 100, box->y + 50);
+  decided_before("after-click");
+
+  EXPECT_EQ(
+      evaluate(*world().app, "local", "return window.stays + ' ' + location.href").value_or(""),
+      "here app://localhost/index.html");
+  for (const std::string& request : world().server->requests()) {
+    EXPECT_FALSE(request.starts_with("GET /elsewhere.html")) << request;
+  }
+}
+
 TEST(GtkApp, window_open_and_target_link_each_reach_new_window_handler_once_and_open_nothing) {
   wait_until_pages_loaded();
   guint windows = on_loop([] { return g_list_length(gtk_window_list_toplevels()); });
+  // Each after a click of the user's in the page: a page opens nothing apart by itself.
+  ASSERT_TRUE(click_in_window("Brindlemoor", 700, 600));
   ASSERT_TRUE(eval_script(webview("remote"), R"(
     const opened = window.open('/popup.html');
-    document.getElementById('blank').click();
     log('open gave ' + opened);)"));
   ASSERT_TRUE(world().server->wait_for_request("GET /log?open%20gave%20null", 20s));
+  ASSERT_TRUE(world().seen.wait_for_count("new-window", 1));
+  ASSERT_TRUE(click_in_window("Brindlemoor", 700, 600));
+  ASSERT_TRUE(eval_script(webview("remote"), "document.getElementById('blank').click()"));
   ASSERT_TRUE(world().seen.wait_for_count("new-window", 2));
   // A late duplicate would arrive before this marker.
   ASSERT_TRUE(eval_script(webview("remote"), "log('marker')"));
@@ -476,6 +537,7 @@ int main(int argc, char** argv) {
       {"/remote.html", {.body = kRemotePage}},
       {"/body-frame.html", {.body = body_sending_frame_page()}},
       {"/log", {.content_type = "text/plain", .body = ""}},
+      {"/elsewhere.html", {.body = "<title>elsewhere</title>"}},
       {"/file.txt",
        {.content_type = "text/plain",
         .body = "saved bytes\n",

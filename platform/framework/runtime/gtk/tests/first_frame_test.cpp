@@ -143,7 +143,7 @@ TEST_F(FirstFrameTest, window_background_shows_beside_and_beneath_transparent_pa
 
   // Once the page has drawn: beneath its transparent part, and beside the web view where no page
   // is, the window's colour.
-  EXPECT_TRUE(eventually_shows(window, 20, 20, "ffffff"));
+  EXPECT_TRUE(comes_to_show(window, 20, 20, "ffffff"));
   EXPECT_EQ(pixel(window, 200, 200), "336699");
   EXPECT_EQ(pixel(window, 600, 400), "336699");
 }

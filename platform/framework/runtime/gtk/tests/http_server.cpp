@@ -10,24 +10,29 @@
 
 namespace fw::gtk::testing {
 
-HttpServer::HttpServer(std::map<std::string, HttpPage> pages) : pages_(std::move(pages)) {
+HttpServer::HttpServer(std::map<std::string, HttpPage> pages, Listening listening)
+    : pages_(std::move(pages)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
   if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener_, 16) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("cannot listen on 127.0.0.1");
+    throw std::runtime_error("cannot bind on 127.0.0.1");
   }
   port_ = ntohs(address.sin_port);
+  if (listening == Listening::Now) start_listening();
+}
+
+void HttpServer::start_listening() {
+  if (::listen(listener_, 16) != 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   thread_ = std::thread([this] { serve(); });
 }
 
 HttpServer::~HttpServer() {
   stopping_ = true;
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   ::close(listener_);
 }
 

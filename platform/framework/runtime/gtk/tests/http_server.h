@@ -26,11 +26,17 @@ struct HttpPage {
 
 class HttpServer {
  public:
-  explicit HttpServer(std::map<std::string, HttpPage> pages);
+  // Later: the server's port is taken but nothing listens on it (a connection is refused, as by a
+  // site that is down) until start_listening.
+  enum class Listening { Now, Later };
+
+  explicit HttpServer(std::map<std::string, HttpPage> pages, Listening listening = Listening::Now);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
+  // The site comes up (a server made with Listening::Later). Any thread, once.
+  void start_listening();
   // "http://127.0.0.1:<port>"
   std::string origin() const;
   // "http://localhost:<port>": the same server as another origin.

@@ -39,13 +39,7 @@ void type_with_modifiers(unsigned long keysym, bool shifted) {
   XSync(display, False);
 }
 
-}  // namespace
-
-void type_ctrl_key(unsigned long keysym) { type_with_modifiers(keysym, false); }
-
-void type_ctrl_shift_key(unsigned long keysym) { type_with_modifiers(keysym, true); }
-
-void press_key(Key which) {
+KeySym symbol_of(Key which) {
   KeySym symbol = XK_Return;
   switch (which) {
     case Key::Enter:
@@ -60,12 +54,38 @@ void press_key(Key which) {
     case Key::Backspace:
       symbol = XK_BackSpace;
       break;
+    case Key::Up:
+      symbol = XK_Up;
+      break;
+    case Key::Down:
+      symbol = XK_Down;
+      break;
+    case Key::Menu:
+      symbol = XK_Menu;
+      break;
+    case Key::F10:
+      symbol = XK_F10;
+      break;
   }
+  return symbol;
+}
+
+void press(Key which, bool shifted) {
   std::lock_guard lock(test_display_mutex());
   Display* display = test_display();
-  tap(display, XKeysymToKeycode(display, symbol), false);
+  tap(display, XKeysymToKeycode(display, symbol_of(which)), shifted);
   XSync(display, False);
 }
+
+}  // namespace
+
+void type_ctrl_key(unsigned long keysym) { type_with_modifiers(keysym, false); }
+
+void type_ctrl_shift_key(unsigned long keysym) { type_with_modifiers(keysym, true); }
+
+void press_key(Key which) { press(which, false); }
+
+void press_shift_key(Key which) { press(which, true); }
 
 void type_text(std::string_view text) {
   std::lock_guard lock(test_display_mutex());

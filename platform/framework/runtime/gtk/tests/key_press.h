@@ -15,8 +15,10 @@ void type_ctrl_key(unsigned long keysym);
 // The same with Shift held as well.
 void type_ctrl_shift_key(unsigned long keysym);
 
-enum class Key { Enter, Escape, Tab, Backspace };
+enum class Key { Enter, Escape, Tab, Backspace, Up, Down, Menu, F10 };
 void press_key(Key key);
+// The same with Shift held (Shift+Tab, Shift+F10).
+void press_shift_key(Key key);
 
 // Types printable ASCII text key by key, with Shift where the keyboard map wants it.
 void type_text(std::string_view text);

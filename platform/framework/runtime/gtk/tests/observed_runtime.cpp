@@ -21,6 +21,8 @@ class ObservedHost final : public RuntimeHost {
                          std::function<void(SchemeResponse)> respond) override {
     inner_.on_scheme_request(webview, std::move(request), std::move(respond));
   }
+  void on_user_action(WebviewId webview) override { inner_.on_user_action(webview); }
+  bool on_print_requested(WebviewId webview) override { return inner_.on_print_requested(webview); }
   NavigationVerdict on_navigation(WebviewId webview, std::string_view address) override {
     return inner_.on_navigation(webview, address);
   }
@@ -36,6 +38,9 @@ class ObservedHost final : public RuntimeHost {
     inner_.on_download_finished(webview, address, std::move(saved_path), success);
   }
   void on_document_started(WebviewId webview) override { inner_.on_document_started(webview); }
+  void on_page_process_ended(WebviewId webview, PageProcessEnd end) override {
+    inner_.on_page_process_ended(webview, end);
+  }
   void on_menu_event(std::string_view item_id) override { inner_.on_menu_event(item_id); }
   void on_window_event(WindowId window, const WindowEvent& event) override {
     inner_.on_window_event(window, event);
@@ -78,6 +83,9 @@ class ObservedRuntime final : public Runtime {
   Result<double> window_scale_factor(WindowId window) override {
     return inner_->window_scale_factor(window);
   }
+  Result<double> window_text_scale(WindowId window) override {
+    return inner_->window_text_scale(window);
+  }
   Result<void> focus_window(WindowId window) override { return inner_->focus_window(window); }
   Result<void> close_window(WindowId window) override { return inner_->close_window(window); }
   Result<void> set_window_menu(WindowId window, std::shared_ptr<const Menu> menu) override {
@@ -95,12 +103,24 @@ class ObservedRuntime final : public Runtime {
     return inner_->set_webview_visible(webview, visible);
   }
   Result<void> raise_webview(WebviewId webview) override { return inner_->raise_webview(webview); }
+  Result<void> redraw_webview(WebviewId webview) override {
+    return inner_->redraw_webview(webview);
+  }
   Result<void> close_webview(WebviewId webview) override { return inner_->close_webview(webview); }
   Result<void> navigate_webview(WebviewId webview, std::string_view address) override {
     return inner_->navigate_webview(webview, address);
   }
   Result<void> eval_script(WebviewId webview, std::string_view script) override {
     return inner_->eval_script(webview, script);
+  }
+  Result<void> reload_webview(WebviewId webview) override {
+    return inner_->reload_webview(webview);
+  }
+  Result<void> go_back_webview(WebviewId webview) override {
+    return inner_->go_back_webview(webview);
+  }
+  Result<void> show_page_notice(WebviewId webview, const PageNotice& notice) override {
+    return inner_->show_page_notice(webview, notice);
   }
   Result<void> deliver_event(WebviewId webview, std::string_view event,
                              std::string_view payload_json,

@@ -59,13 +59,21 @@ void RecordingHost::on_scheme_request(WebviewId webview, SchemeRequest request,
     }
     return;
   }
-  std::string body = request.body ? request.body(1024).value_or("<longer>") : "<none>";
+  std::string body =
+      request.body ? request.body(1024).value_or("<longer or unreadable>") : "<none>";
   record({"scheme", webview,
           request.method + " " + request.path + "?" + request.query + " " + request.content_type,
           request.origin.value_or("<none>") + " " + body});
   SchemeResponse answer = command_answer;
   if (request.origin) answer.headers.emplace_back("Access-Control-Allow-Origin", *request.origin);
   respond(answer);
+}
+
+void RecordingHost::on_user_action(WebviewId webview) { record({"user-action", webview}); }
+
+bool RecordingHost::on_print_requested(WebviewId webview) {
+  record({"print", webview});
+  return allow_print;
 }
 
 NavigationVerdict RecordingHost::on_navigation(WebviewId webview, std::string_view address) {
@@ -98,14 +106,18 @@ void RecordingHost::on_download_finished(WebviewId webview, std::string_view add
 
 void RecordingHost::on_document_started(WebviewId webview) { record({"document", webview}); }
 
+void RecordingHost::on_page_process_ended(WebviewId webview, PageProcessEnd end) {
+  record({"page process ended", webview, std::to_string(static_cast<int>(end))});
+}
+
 void RecordingHost::on_menu_event(std::string_view item_id) {
   record({"menu", 0, std::string(item_id)});
   if (panic_on_menu) base::panic("menu handler failed");
 }
 
 void RecordingHost::on_window_event(WindowId window, const WindowEvent& event) {
-  static const char* const kNames[] = {"resized",   "scale",   "moved", "close-requested",
-                                       "destroyed", "focused", "theme", "drop"};
+  static const char* const kNames[] = {"resized", "scale", "moved", "close-requested", "destroyed",
+                                       "focused", "theme", "drop",  "text-scale"};
   record({"window-event", window, kNames[static_cast<int>(event.kind)],
           std::to_string(event.size.width) + "x" + std::to_string(event.size.height)});
 }
@@ -125,11 +137,16 @@ void RuntimeTest::SetUp() {
   ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
   host.download_folder = folder / "downloads";
 
-  runtime = new_gtk_runtime({.open_uri = [this](std::string_view address) -> Result<void> {
+  GtkRuntimeOptions options{.open_uri = [this](std::string_view address) -> Result<void> {
     std::lock_guard lock(opened_mutex);
     opened.emplace_back(address);
     return {};
-  }});
+  }};
+  if (without_web_process_extension) {
+    options.web_process_extension_folder = folder / "no-web-process-extension";
+    std::filesystem::create_directories(*options.web_process_extension_folder);
+  }
+  runtime = new_gtk_runtime(std::move(options));
   std::promise<bool> initialised;
   auto started = initialised.get_future();
   loop = std::thread([this, &initialised] {
@@ -178,7 +195,7 @@ std::string RuntimeTest::pixel(WindowId window, int x, int y) {
   });
 }
 
-bool RuntimeTest::eventually_shows(WindowId window, int x, int y, const std::string& colour) {
+bool RuntimeTest::comes_to_show(WindowId window, int x, int y, const std::string& colour) {
   auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
     if (pixel(window, x, y) == colour) return true;

@@ -41,11 +41,15 @@ class RecordingHost : public RuntimeHost {
   SchemeResponse command_answer{200, "application/json", {}, "{\"answer\":42}"};
   std::filesystem::path download_folder;
   bool allow_downloads = true;
+  bool allow_print = false;
   bool panic_on_menu = false;
 
   void on_ready() override;
   void on_scheme_request(WebviewId webview, SchemeRequest request,
                          std::function<void(SchemeResponse)> respond) override;
+  // Recorded as "user-action" and "print" (which answers allow_print).
+  void on_user_action(WebviewId webview) override;
+  bool on_print_requested(WebviewId webview) override;
   // Refuses addresses with "refused" in them, routes those with "routed" (recorded as "routed"
   // when the route runs), lets the rest go on.
   NavigationVerdict on_navigation(WebviewId webview, std::string_view address) override;
@@ -55,6 +59,7 @@ class RecordingHost : public RuntimeHost {
   void on_download_finished(WebviewId webview, std::string_view address,
                             std::optional<std::string> saved_path, bool success) override;
   void on_document_started(WebviewId webview) override;
+  void on_page_process_ended(WebviewId webview, PageProcessEnd end) override;
   void on_menu_event(std::string_view item_id) override;
   void on_window_event(WindowId window, const WindowEvent& event) override;
   void on_window_destroyed(WindowId window) override;
@@ -107,8 +112,8 @@ class RuntimeTest : public ::testing::Test {
   std::pair<int, int> client_origin(WindowId window);
   // The colour the screen shows at a point of the client area, as "rrggbb".
   std::string pixel(WindowId window, int x, int y);
-  // Whether the point shows the colour within 10 s.
-  bool eventually_shows(WindowId window, int x, int y, const std::string& colour);
+  // Whether the point comes to show the colour within 10 s.
+  bool comes_to_show(WindowId window, int x, int y, const std::string& colour);
 
   // A window with one menu item "reload" (CmdOrCtrl+R) and the given size.
   WindowId open_window(LogicalSize inner = {800, 600}, std::optional<double> min_width = {},
@@ -117,6 +122,9 @@ class RuntimeTest : public ::testing::Test {
                         std::vector<std::string> scripts = {}, LogicalPosition position = {},
                         LogicalSize size = {400, 300});
 
+  // Set before SetUp: the web processes load no extension, so that what stands behind its refusals
+  // is seen on its own.
+  bool without_web_process_extension = false;
   std::filesystem::path folder;
   RecordingHost host;
   std::shared_ptr<Runtime> runtime;

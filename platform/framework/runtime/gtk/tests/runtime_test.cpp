@@ -1,6 +1,7 @@
 // The GTK runtime on its own, with real windows under Xvfb and a recording host.
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -8,12 +9,14 @@
 #include <X11/keysym.h>
 #include <gmock/gmock.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include "platform/base/panic.h"
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 #include "platform/framework/runtime/gtk/tests/key_press.h"
+#include "platform/framework/runtime/gtk/tests/message_dialogs.h"
 #include "platform/framework/runtime/gtk/tests/pointer.h"
 #include "platform/framework/runtime/gtk/tests/runtime_fixture.h"
 
@@ -64,9 +67,9 @@ TEST_F(RuntimeTest, app_page_command_post_reaches_host_with_its_webview_and_answ
   EXPECT_EQ(commands[0].extra, "<none> {\"key\":\"k\"}");  // same origin: no Origin header
 }
 
-// A remote page's requests to app://localhost, whatever their kind, end before the host.
-TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no_app_page) {
-  HttpServer server({{"/remote.html", {.body = R"(<script>
+// A remote page fetches an app page and sends a command by POST and by GET, then reports each
+// outcome and "done" to its own server.
+constexpr std::string_view kRemotePageSendingToTheAppScheme = R"(<script>
     const outcome = (what, request) => request.then((r) => report(what + ' ' + r.status),
                                                     () => report(what + ' failed'));
     outcome('page', fetch('app://localhost/index.html'))
@@ -74,17 +77,27 @@ TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no
       headers: {'Content-Type': 'application/json'}, body: '{"key":"k"}'})))
     .then(() => outcome('get', fetch('app://localhost/__shell__/ipc?cmd=remote')))
     .then(() => report('done'));
-  </script>)"}},
-                     {"/report", {.content_type = "text/plain"}}});
-  host.pages["/index.html"] = "<p>local only</p>";
-  WindowId window = open_window();
-  WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
+  </script>)";
+
+// Every request of that page failed in the page, and none reached the host.
+void expect_every_request_failed_before_the_host(const HttpServer& server,
+                                                 const RecordingHost& host) {
   ASSERT_TRUE(server.wait_for_request("GET /report?done", 20s));
   for (const char* outcome : {"page%20failed", "post%20failed", "get%20failed"}) {
     EXPECT_TRUE(server.wait_for_request("GET /report?" + std::string(outcome), 1s)) << outcome;
   }
   EXPECT_TRUE(host.seen("get").empty());
   EXPECT_TRUE(host.seen("scheme").empty());
+}
+
+// A remote page's requests to app://localhost, whatever their kind, end before the host.
+TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no_app_page) {
+  HttpServer server({{"/remote.html", {.body = std::string(kRemotePageSendingToTheAppScheme)}},
+                     {"/report", {.content_type = "text/plain"}}});
+  host.pages["/index.html"] = "<p>local only</p>";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, server.origin() + "/remote.html", false);
+  expect_every_request_failed_before_the_host(server, host);
 
   // A navigation of the remote web view to an app page never starts.
   on_loop(
@@ -98,6 +111,21 @@ TEST_F(RuntimeTest, remote_webview_reaches_the_host_with_no_request_and_loads_no
   for (const Seen& navigation : host.seen("navigation")) {
     EXPECT_THAT(navigation.text, ::testing::Not(HasSubstr("app:")));
   }
+}
+
+class WithoutWebProcessExtension : public RuntimeTest {
+ protected:
+  WithoutWebProcessExtension() { without_web_process_extension = true; }
+};
+
+// Where a remote page's request gets past its web process (here: no extension loaded), the
+// runtime still answers it without asking the host, and reads nothing of its body.
+TEST_F(WithoutWebProcessExtension, remote_webview_requests_to_the_app_scheme_end_before_the_host) {
+  HttpServer server({{"/remote.html", {.body = std::string(kRemotePageSendingToTheAppScheme)}},
+                     {"/report", {.content_type = "text/plain"}}});
+  host.pages["/index.html"] = "<p>local only</p>";
+  add_webview(open_window(), server.origin() + "/remote.html", false);
+  expect_every_request_failed_before_the_host(server, host);
 }
 
 TEST_F(RuntimeTest, start_scripts_run_in_order_in_top_document_and_every_frame_before_page) {
@@ -328,6 +356,74 @@ TEST_F(RuntimeTest, refused_download_saves_nothing_and_reports_no_end) {
   EXPECT_TRUE(std::filesystem::is_empty(host.download_folder));
 }
 
+// The first print() that the host allows shows a print dialog, which is not modal; while it shows,
+// the page's further print() calls are refused without asking. What the user chooses there is
+// printed: here to a file.
+TEST_F(RuntimeTest, allowed_print_shows_one_dialog_that_prints_what_the_user_chose) {
+  host.allow_print = true;
+  // The engine holds a print() back until the page has loaded.
+  host.pages["/index.html"] =
+      "<p>Gedruckt</p><script>addEventListener('load', () => report('loaded'))</script>";
+  WindowId window = open_window();
+  WebviewId view = add_webview(window, "app://localhost/index.html", true);
+  ASSERT_TRUE(host.wait_for("report"));
+  auto print = [&] { return runtime->eval_script(view, "print()").has_value(); };
+  ASSERT_TRUE(on_loop(print));
+  ASSERT_TRUE(host.wait_for("print"));
+  auto dialogs = [&] {
+    std::vector<GtkWidget*> found;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+      if (GTK_IS_PRINT_UNIX_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+        found.push_back(GTK_WIDGET(it->data));
+      }
+    }
+    g_list_free(windows);
+    return found;
+  };
+  auto dialog = [&] { return dialogs().empty() ? nullptr : dialogs().front(); };
+  ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+  // While it shows, the page asks again: neither the host nor the user hears of it.
+  ASSERT_TRUE(on_loop(print));
+  ASSERT_TRUE(on_loop(print));
+  const auto settled = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < settled) {
+    ASSERT_EQ(host.seen("print").size(), 1u);
+    ASSERT_EQ(on_loop([&] { return dialogs().size(); }), 1u);
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+  EXPECT_FALSE(on_loop([&] { return gtk_window_get_modal(GTK_WINDOW(dialog())); }));
+  // The user picks the printer that writes a file, and prints.
+  const std::filesystem::path output = folder / "gedruckt.pdf";
+  on_loop([&] {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gchar* uri = g_filename_to_uri(output.c_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog()), settings);
+    g_object_unref(settings);
+    return true;
+  });
+  ASSERT_TRUE(eventually([&] {
+    return gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog())) != nullptr;
+  }));
+  on_loop([&] {
+    gtk_dialog_response(GTK_DIALOG(dialog()), GTK_RESPONSE_OK);
+    return true;
+  });
+  ASSERT_TRUE(eventually([&] {
+    std::error_code error;
+    return std::filesystem::file_size(output, error) > 0 && !error;
+  }));
+  std::ifstream file(output, std::ios::binary);
+  std::string start(4, '\0');
+  file.read(start.data(), 4);
+  EXPECT_EQ(start, "%PDF");
+  EXPECT_TRUE(on_loop([&] { return dialog() == nullptr; }));
+}
+
 TEST_F(RuntimeTest, event_reaches_page_dispatcher_as_arguments_not_script_text) {
   host.pages["/index.html"] = R"(<script>
     window.__SHELL__ = {event: {dispatch(event, payload, ids) {
@@ -387,6 +483,52 @@ TEST_F(RuntimeTest, dialog_answers_true_only_for_its_accepting_button) {
   }
 }
 
+TEST_F(RuntimeTest, a_question_declines_on_return_and_escape_and_accepts_only_a_chosen_button) {
+  using fw::gtk::testing::Key;
+  struct Row {
+    const char* name;
+    std::vector<Key> keys;
+    bool answer;
+  };
+  const Row rows[] = {
+      {"return", {Key::Enter}, false},
+      {"escape", {Key::Escape}, false},
+      // The keys do reach the dialog: moving to the accepting button and pressing it accepts.
+      {"tab to the accepting button, then return", {Key::Tab, Key::Enter}, true},
+  };
+  WindowId window = open_window();
+  for (const Row& row : rows) {
+    std::promise<bool> answered;
+    auto answer = answered.get_future();
+    on_loop([&] {
+      MessageDialog dialog{.title = "Brindlemoor", .text = row.name};
+      dialog.buttons = std::pair{"Installieren", "Sp\u00e4ter"};
+      runtime->show_message_dialog(dialog, window, [&](bool yes) { answered.set_value(yes); });
+      return true;
+    });
+    // As a window manager gives a new dialog the keyboard: the user may be typing elsewhere.
+    ASSERT_TRUE(eventually([] {
+      GtkWindow* dialog = fw::gtk::testing::newest_message_dialog();
+      if (dialog == nullptr) return false;
+      gtk_window_present(dialog);
+      return static_cast<bool>(gtk_window_has_toplevel_focus(dialog));
+    })) << row.name;
+    // What the user sees: the focus on the declining button, which is also the default.
+    const std::string focused = on_loop([] {
+      GtkWidget* focus = gtk_window_get_focus(fw::gtk::testing::newest_message_dialog());
+      return focus != nullptr && GTK_IS_BUTTON(focus)
+                 ? std::string(gtk_button_get_label(GTK_BUTTON(focus)))
+                 : std::string("no button");
+    });
+    EXPECT_EQ(focused, "Sp\u00e4ter") << row.name;
+    for (Key key : row.keys) fw::gtk::testing::press_key(key);
+    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready) << row.name;
+    EXPECT_EQ(answer.get(), row.answer) << row.name;
+    ASSERT_TRUE(eventually([] { return fw::gtk::testing::newest_message_dialog() == nullptr; }))
+        << row.name;
+  }
+}
+
 // Keys typed into a web view of a window that has the keyboard focus.
 class KeyboardTest : public RuntimeTest {
  protected:
@@ -404,14 +546,20 @@ class KeyboardTest : public RuntimeTest {
              gtk_window_get_focus(native) == GTK_WIDGET(view_of(*runtime, view));
     });
   }
+
+  // A window with one local web view showing `page` (which reports once it has loaded), with the
+  // keyboard focus; 0 when it does not get there.
+  WebviewId focused_page(std::string page) {
+    host.pages["/index.html"] = std::move(page);
+    WindowId window = open_window();
+    WebviewId view = add_webview(window, "app://localhost/index.html", true);
+    if (!host.wait_for("report") || !give_keyboard_focus(window, view)) return 0;
+    return view;
+  }
 };
 
 TEST_F(KeyboardTest, accelerators_reach_menu_handler_while_webview_has_focus) {
-  host.pages["/index.html"] = "<input id='field' autofocus><script>report('loaded')</script>";
-  WindowId window = open_window();
-  WebviewId view = add_webview(window, "app://localhost/index.html", true);
-  ASSERT_TRUE(host.wait_for("report"));
-  ASSERT_TRUE(give_keyboard_focus(window, view));
+  ASSERT_NE(focused_page("<input id='field' autofocus><script>report('loaded')</script>"), 0u);
   type_ctrl_key(XK_r);
   ASSERT_TRUE(host.wait_for("menu"));
   type_ctrl_key(XK_bracketleft);
@@ -421,18 +569,15 @@ TEST_F(KeyboardTest, accelerators_reach_menu_handler_while_webview_has_focus) {
 
 TEST_F(KeyboardTest, page_sees_shortcut_keys_first_and_only_those_it_leaves_reach_the_menu) {
   // The page takes Ctrl+R for itself and leaves Ctrl+[ alone.
-  host.pages["/index.html"] = R"(<input id='field' autofocus><script>
+  ASSERT_NE(focused_page(R"(<input id='field' autofocus><script>
     addEventListener('keydown', (e) => {
       if (!e.ctrlKey || e.key === 'Control') return;
       if (e.key === 'r') e.preventDefault();
       report('keydown ' + e.key + (e.defaultPrevented ? ' taken' : ''));
     });
     report('loaded');
-  </script>)";
-  WindowId window = open_window();
-  WebviewId view = add_webview(window, "app://localhost/index.html", true);
-  ASSERT_TRUE(host.wait_for("report"));
-  ASSERT_TRUE(give_keyboard_focus(window, view));
+  </script>)"),
+            0u);
   type_ctrl_key(XK_r);
   ASSERT_TRUE(host.wait_for("report", 2));
   type_ctrl_key(XK_bracketleft);
@@ -444,6 +589,46 @@ TEST_F(KeyboardTest, page_sees_shortcut_keys_first_and_only_those_it_leaves_reac
   EXPECT_THAT(texts(host.seen("report")),
               ElementsAre("loaded", "keydown r taken", "keydown [", "keydown b"));
   EXPECT_THAT(texts(host.seen("menu")), ElementsAre("back"));
+}
+
+// What the user does in a web view is the user's action, told to the host once per press: a key
+// (not a modifier alone, nor Escape) and a mouse button. What a script does there never is.
+TEST_F(KeyboardTest, presses_in_a_web_view_are_the_users_actions_and_scripted_events_are_not) {
+  const WebviewId view = focused_page(R"(<input id='field' autofocus><script>
+    addEventListener('keydown', (e) => report('keydown ' + e.key));
+    addEventListener('mousedown', (e) => report('mousedown ' + e.detail));
+    report('loaded');
+  </script>)");
+  ASSERT_NE(view, 0u);
+  ASSERT_TRUE(on_loop([&] {
+    return runtime
+        ->eval_script(view, R"(
+      const field = document.getElementById('field');
+      field.click();
+      field.dispatchEvent(new KeyboardEvent('keydown', {key: 'x', bubbles: true}));
+      field.dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));
+      report('scripted');)")
+        .has_value();
+  }));
+  ASSERT_TRUE(host.wait_for("report", 4));
+  press_key(Key::Escape);
+  type_text("Ab");  // Shift, then A, then b
+  ASSERT_TRUE(host.wait_for("report", 8));
+  auto [left, top] = on_loop([&] {
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view_of(*runtime, view))), &x, &y);
+    return std::pair{x, y};
+  });
+  click(left + 200, top + 150);
+  click(left + 200, top + 150);
+  ASSERT_TRUE(host.wait_for("report", 10));
+  EXPECT_THAT(texts(host.seen("report")),
+              ElementsAre("loaded", "keydown x", "mousedown 0", "scripted", "keydown Escape",
+                          "keydown Shift", "keydown A", "keydown b", "mousedown 1", "mousedown 2"));
+  // A and b, and each press of the double click.
+  EXPECT_EQ(host.seen("user-action").size(), 4u);
+  for (const Seen& action : host.seen("user-action")) EXPECT_EQ(action.id, view);
 }
 
 TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {
@@ -487,7 +672,23 @@ TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {
 
 // Two web views of one window that overlap: the one made first is widened over the other and
 // brought to the front, as a popup of its page that reaches beyond its usual strip would need.
-class OverlapTest : public RuntimeTest {};
+class OverlapTest : public RuntimeTest {
+ protected:
+  // A web view with a transparent background that shows the application page at `path` with the
+  // report script, at the window's top left.
+  WebviewId add_transparent_webview(WindowId window, const std::string& path, LogicalSize size) {
+    WebviewId id = next_webview++;
+    WebviewSpec description{.label = "over",
+                            .start_url = "app://localhost" + path,
+                            .local = true,
+                            .page_start_scripts = {std::string(kReportScript)},
+                            .transparent_background = true,
+                            .size = size};
+    EXPECT_TRUE(
+        on_loop([&] { return runtime->create_webview(window, id, description).has_value(); }));
+    return id;
+  }
+};
 
 TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_takes_the_pointer) {
   host.pages["/over.html"] = R"(<body style="margin: 0; background: transparent">
@@ -503,16 +704,7 @@ TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_take
         report('under loaded');
       </script>)";
   WindowId window = open_window({800, 600});
-  WebviewId over = next_webview;
-  WebviewSpec description{.label = "over",
-                          .start_url = "app://localhost/over.html",
-                          .local = true,
-                          .page_start_scripts = {std::string(kReportScript)},
-                          .transparent_background = true,
-                          .size = {68, 600}};
-  ++next_webview;
-  ASSERT_TRUE(
-      on_loop([&] { return runtime->create_webview(window, over, description).has_value(); }));
+  WebviewId over = add_transparent_webview(window, "/over.html", {68, 600});
   add_webview(window, "app://localhost/under.html", true, {}, {0, 0}, {800, 600});
   ASSERT_TRUE(host.wait_for("report", 2));
 
@@ -521,7 +713,7 @@ TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_take
            runtime->raise_webview(over).has_value();
   }));
   // The box reaches beyond the strip; where the page is transparent the other page shows.
-  EXPECT_TRUE(eventually_shows(window, 150, 50, "2b3138"));
+  EXPECT_TRUE(comes_to_show(window, 150, 50, "2b3138")) << pixel(window, 150, 50);
   EXPECT_EQ(pixel(window, 400, 300), "ffffff");
   EXPECT_EQ(pixel(window, 30, 300), "ffffff");
 
@@ -530,6 +722,85 @@ TEST_F(OverlapTest, transparent_web_view_in_front_shows_the_one_beneath_and_take
   click(left + 400, top + 300);
   ASSERT_TRUE(host.wait_for("report", 3));
   EXPECT_EQ(host.seen("report")[2].text, "over clicked 400,300");
+}
+
+// A transparent page whose opaque box shrinks: the engine draws the change over its last drawing,
+// and only a web view drawn afresh shows what lies beneath where the box was.
+TEST_F(OverlapTest, redrawn_transparent_web_view_keeps_nothing_of_a_box_that_shrank) {
+  host.pages["/over.html"] = R"(<body style="margin: 0; background: transparent">
+      <div id="box" style="position: fixed; left: 10px; top: 20px; width: 250px; height: 100px;
+                           background: #2b3138"></div>
+      <script>report('over loaded');</script>)";
+  host.pages["/under.html"] = R"(<body style="background: #ffffff">
+      <script>report('under loaded');</script>)";
+  WindowId window = open_window({800, 600});
+  WebviewId over = add_transparent_webview(window, "/over.html", {800, 600});
+  add_webview(window, "app://localhost/under.html", true, {std::string(kReportScript)}, {0, 0},
+              {800, 600});
+  ASSERT_TRUE(host.wait_for("report", 2));
+  ASSERT_TRUE(on_loop([&] { return runtime->raise_webview(over).has_value(); }));
+  ASSERT_TRUE(comes_to_show(window, 150, 100, "2b3138"));
+
+  ASSERT_TRUE(on_loop([&] {
+    return runtime
+        ->eval_script(over,
+                      "document.getElementById('box').style.height = '30px';"
+                      "requestAnimationFrame(() => requestAnimationFrame(() => report('shrunk')));")
+        .has_value();
+  }));
+  ASSERT_TRUE(host.wait_for("report", 3));
+  ASSERT_TRUE(comes_to_show(window, 150, 30, "2b3138"));
+  ASSERT_TRUE(on_loop([&] { return runtime->redraw_webview(over).has_value(); }));
+
+  EXPECT_TRUE(comes_to_show(window, 150, 100, "ffffff")) << pixel(window, 150, 100);
+  EXPECT_TRUE(comes_to_show(window, 150, 30, "2b3138")) << pixel(window, 150, 30);
+  // As wide as before once the redraw is done.
+  auto width = [&] {
+    return on_loop([&] {
+      GtkAllocation allocation;
+      gtk_widget_get_allocation(GTK_WIDGET(view_of(*runtime, over)), &allocation);
+      return allocation.width;
+    });
+  };
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (width() != 800 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(width(), 800);
+}
+
+// The engine enlarges pages by the desktop's font resolution (large text); the runtime tells the
+// same factor and reports its change.
+TEST_F(RuntimeTest, text_scale_is_the_engines_page_zoom_and_its_change_is_reported) {
+  host.pages["/index.html"] = R"(<script>
+    report('width ' + innerWidth);
+    addEventListener('resize', () => report('width ' + innerWidth));
+  </script>)";
+  WindowId window = open_window();
+  add_webview(window, "app://localhost/index.html", true, {std::string(kReportScript)}, {0, 0},
+              {400, 300});
+  ASSERT_TRUE(host.wait_for("report"));
+  double before = on_loop([&] { return runtime->window_text_scale(window).value(); });
+  EXPECT_EQ(host.seen("report").back().text, "width " + std::to_string(std::lround(400 / before)));
+
+  // As the desktop's settings service sets it when the user chooses large text.
+  on_loop([] {
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 120 * 1024, nullptr);
+    return true;
+  });
+
+  auto reported_scale = [&] {
+    for (const Seen& event : host.seen("window-event")) {
+      if (event.text == "text-scale") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(eventually(reported_scale));
+  double after = on_loop([&] { return runtime->window_text_scale(window).value(); });
+  EXPECT_DOUBLE_EQ(after, before * 1.25);
+  std::string expected = "width " + std::to_string(std::lround(400 / after));
+  EXPECT_TRUE(eventually([&] { return host.seen("report").back().text == expected; }))
+      << host.seen("report").back().text << " instead of " << expected;
 }
 
 TEST_F(RuntimeTest, wide_child_webview_does_not_stop_the_window_from_shrinking) {

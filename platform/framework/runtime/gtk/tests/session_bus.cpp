@@ -3,11 +3,17 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace fw::gtk::testing {
 namespace {
@@ -80,6 +86,41 @@ base::Result<std::string, std::string> start_private_session_bus(
 
 std::string no_session_bus_address(const std::filesystem::path& folder) {
   return "unix:path=" + (folder / "no-session-bus").string();
+}
+
+BusMonitor::BusMonitor(const std::string& address, const std::string& match,
+                       const std::filesystem::path& folder)
+    : output_(folder / "bus-monitor.txt") {
+  const std::string output = output_.string();
+  const char* argv[] = {"dbus-monitor", "--address", address.c_str(), match.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (posix_spawnp(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+    pid_ = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+BusMonitor::~BusMonitor() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+bool BusMonitor::watching_within(std::chrono::milliseconds timeout) const {
+  // Becoming a monitor, its connection loses its own name, and it prints that.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (pid_ > 0 && seen().find("member=NameLost") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return pid_ > 0;
+}
+
+std::string BusMonitor::seen() const {
+  std::ifstream in(output_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace fw::gtk::testing

@@ -1,13 +1,16 @@
 #include "platform/framework/runtime/gtk/tests/window_probe.h"
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include "platform/framework/core/app_core.h"
 #include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
+#include "platform/framework/runtime/gtk/tests/message_dialogs.h"
 #include "platform/framework/runtime/gtk/tests/observed_runtime.h"
 
 namespace fw::gtk::testing {
@@ -101,6 +104,26 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
     (*pending)->answer.set_value(base::unexpected(std::string("the value has no JSON form")));
   }
   g_object_unref(value);
+}
+
+// The titles of the visible ordinary windows that `counts` accepts.
+std::optional<std::vector<std::string>> titles_of_visible_windows(
+    const ApplicationHandle& app, std::function<bool(GtkWindow*)> counts) {
+  return on_loop<std::vector<std::string>>(app, [counts](GtkRuntime&) {
+    std::vector<std::string> titles;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+      GtkWindow* window = GTK_WINDOW(it->data);
+      if (!gtk_widget_get_visible(GTK_WIDGET(window)) ||
+          gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL || !counts(window)) {
+        continue;
+      }
+      const char* title = gtk_window_get_title(window);
+      titles.emplace_back(title != nullptr ? title : "");
+    }
+    g_list_free(windows);
+    return titles;
+  });
 }
 
 }  // namespace
@@ -223,6 +246,17 @@ bool resize_client_area(const ApplicationHandle& app, std::string_view window_la
       .value_or(false);
 }
 
+bool set_desktop_font_dpi(const ApplicationHandle& app, double dpi) {
+  return on_loop<bool>(app,
+                       [dpi](GtkRuntime&) {
+                         // GTK keeps the resolution in 1024ths of a dot per inch.
+                         g_object_set(gtk_settings_get_default(), "gtk-xft-dpi",
+                                      static_cast<int>(std::lround(dpi * 1024)), nullptr);
+                         return true;
+                       })
+      .value_or(false);
+}
+
 bool window_has_keyboard_focus(const ApplicationHandle& app, std::string_view window_label) {
   return on_loop<bool>(app,
                        [app, label = std::string(window_label)](GtkRuntime& runtime) {
@@ -231,6 +265,29 @@ bool window_has_keyboard_focus(const ApplicationHandle& app, std::string_view wi
                                 gtk_window_has_toplevel_focus(window->window);
                        })
       .value_or(false);
+}
+
+std::optional<std::string> window_startup_id(const ApplicationHandle& app,
+                                             std::string_view window_label) {
+  return on_loop<std::optional<std::string>>(
+             app,
+             [app, label = std::string(window_label)](GtkRuntime& runtime) {
+               std::optional<std::string> id;
+               NativeWindow* window = native_window(runtime, app, label);
+               GdkWindow* native =
+                   window != nullptr ? gtk_widget_get_window(GTK_WIDGET(window->window)) : nullptr;
+               if (native == nullptr) return id;
+               guchar* data = nullptr;
+               gint length = 0;
+               if (gdk_property_get(native, gdk_atom_intern_static_string("_NET_STARTUP_ID"),
+                                    gdk_atom_intern_static_string("UTF8_STRING"), 0, 4096, FALSE,
+                                    nullptr, nullptr, &length, &data)) {
+                 id.emplace(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+                 g_free(data);
+               }
+               return id;
+             })
+      .value_or(std::nullopt);
 }
 
 std::optional<std::string> focused_webview(const ApplicationHandle& app,
@@ -250,16 +307,47 @@ std::optional<std::string> focused_webview(const ApplicationHandle& app,
       .value_or(std::nullopt);
 }
 
-std::optional<std::vector<std::string>> menu_bar_captions(const ApplicationHandle& app,
-                                                          std::string_view window_label) {
+namespace {
+
+// The menu item at the end of the path of captions from the window's menu bar; the menu bar itself
+// for an empty path; null when a caption on the way is not there.
+GtkWidget* menu_widget_at(const NativeWindow& window, const std::vector<std::string>& captions) {
+  GtkWidget* shell = window.menu_bar;
+  GtkWidget* found = shell;
+  for (const std::string& caption : captions) {
+    if (shell == nullptr) return nullptr;
+    found = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* it = items; it != nullptr && found == nullptr; it = it->next) {
+      if (!GTK_IS_MENU_ITEM(it->data)) continue;
+      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
+      if (text != nullptr && caption == text) found = GTK_WIDGET(it->data);
+    }
+    g_list_free(items);
+    if (found == nullptr) return nullptr;
+    shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(found));
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> menu_captions(const ApplicationHandle& app,
+                                                      std::string_view window_label,
+                                                      const std::vector<std::string>& path) {
   return on_loop<std::optional<std::vector<std::string>>>(
              app,
-             [app, label = std::string(window_label)](GtkRuntime& runtime) {
+             [app, label = std::string(window_label), path](GtkRuntime& runtime) {
                std::optional<std::vector<std::string>> captions;
                NativeWindow* window = native_window(runtime, app, label);
                if (window == nullptr || window->menu_bar == nullptr) return captions;
+               GtkWidget* shell = menu_widget_at(*window, path);
+               if (shell != nullptr && GTK_IS_MENU_ITEM(shell)) {
+                 shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(shell));
+               }
+               if (shell == nullptr) return captions;
                captions.emplace();
-               GList* items = gtk_container_get_children(GTK_CONTAINER(window->menu_bar));
+               GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
                for (GList* it = items; it != nullptr; it = it->next) {
                  if (!GTK_IS_MENU_ITEM(it->data)) continue;
                  const char* caption = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
@@ -279,44 +367,21 @@ std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
              [app, label = std::string(window_label), captions](GtkRuntime& runtime) {
                std::optional<ScreenBox> box;
                NativeWindow* window = native_window(runtime, app, label);
-               if (window == nullptr || window->menu_bar == nullptr) return box;
-               GtkWidget* shell = window->menu_bar;
-               GtkWidget* found = nullptr;
-               for (const std::string& caption : captions) {
-                 if (shell == nullptr) return box;
-                 found = nullptr;
-                 GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
-                 for (GList* it = items; it != nullptr && found == nullptr; it = it->next) {
-                   if (!GTK_IS_MENU_ITEM(it->data)) continue;
-                   const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(it->data));
-                   if (text != nullptr && caption == text) found = GTK_WIDGET(it->data);
-                 }
-                 g_list_free(items);
-                 if (found == nullptr) return box;
-                 shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(found));
+               if (window == nullptr || window->menu_bar == nullptr || captions.empty()) {
+                 return box;
                }
-               if (found != nullptr) box = screen_box_of(found);
+               if (GtkWidget* found = menu_widget_at(*window, captions)) box = screen_box_of(found);
                return box;
              })
       .value_or(std::nullopt);
 }
 
 std::optional<std::vector<std::string>> visible_window_titles(const ApplicationHandle& app) {
-  return on_loop<std::vector<std::string>>(app, [](GtkRuntime&) {
-    std::vector<std::string> titles;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* it = windows; it != nullptr; it = it->next) {
-      GtkWindow* window = GTK_WINDOW(it->data);
-      if (!gtk_widget_get_visible(GTK_WIDGET(window)) ||
-          gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) {
-        continue;
-      }
-      const char* title = gtk_window_get_title(window);
-      titles.emplace_back(title != nullptr ? title : "");
-    }
-    g_list_free(windows);
-    return titles;
-  });
+  return titles_of_visible_windows(app, [](GtkWindow*) { return true; });
+}
+
+std::optional<std::vector<std::string>> visible_dialog_titles(const ApplicationHandle& app) {
+  return titles_of_visible_windows(app, [](GtkWindow* window) { return GTK_IS_DIALOG(window); });
 }
 
 std::optional<bool> popup_menu_open(const ApplicationHandle& app) {
@@ -334,6 +399,46 @@ std::optional<bool> popup_menu_open(const ApplicationHandle& app) {
     g_list_free(windows);
     return open;
   });
+}
+
+std::optional<MessageDialogView> open_message_dialog(const ApplicationHandle& app) {
+  return on_loop<std::optional<MessageDialogView>>(
+             app,
+             [](GtkRuntime&) -> std::optional<MessageDialogView> {
+               GtkWindow* dialog = newest_message_dialog();
+               if (dialog == nullptr) return std::nullopt;
+               MessageDialogView view;
+               const char* title = gtk_window_get_title(dialog);
+               view.title = title != nullptr ? title : "";
+               gchar* text = nullptr;
+               g_object_get(dialog, "text", &text, nullptr);
+               view.text = text != nullptr ? text : "";
+               g_free(text);
+               GtkWidget* focus = gtk_window_get_focus(dialog);
+               if (focus != nullptr && GTK_IS_BUTTON(focus)) {
+                 const char* caption = gtk_button_get_label(GTK_BUTTON(focus));
+                 view.focused_button = caption != nullptr ? caption : "";
+               }
+               view.has_keyboard_focus = gtk_window_has_toplevel_focus(dialog);
+               return view;
+             })
+      .value_or(std::nullopt);
+}
+
+bool focus_message_dialog(const ApplicationHandle& app) {
+  const auto deadline = std::chrono::steady_clock::now() + kLoopTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const bool focused = on_loop<bool>(app, [](GtkRuntime&) {
+                           GtkWindow* dialog = newest_message_dialog();
+                           if (dialog == nullptr) return false;
+                           if (gtk_window_has_toplevel_focus(dialog)) return true;
+                           gtk_window_present(dialog);
+                           return false;
+                         }).value_or(false);
+    if (focused) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
 }
 
 }  // namespace fw::gtk::testing

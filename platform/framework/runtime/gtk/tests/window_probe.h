@@ -71,16 +71,27 @@ bool save_window_picture(const ApplicationHandle& app, std::string_view window_l
 // the window then gets its new allocation through the loop. False when the window is gone.
 bool resize_client_area(const ApplicationHandle& app, std::string_view window_label, int width,
                         int height);
+// Sets the desktop's font resolution in dots per inch, as the desktop's settings service does when
+// the user changes the text size (GNOME's large text: 96 × 1.25); GDK_DPI_SCALE multiplies it.
+// Every window of the process follows. False when the loop does not answer.
+bool set_desktop_font_dpi(const ApplicationHandle& app, double dpi);
 // Whether the window is the active toplevel with the keyboard focus.
 bool window_has_keyboard_focus(const ApplicationHandle& app, std::string_view window_label);
+// The startup id that the window carries for launchers and the window manager (its X property
+// _NET_STARTUP_ID); nothing when it carries none.
+std::optional<std::string> window_startup_id(const ApplicationHandle& app,
+                                             std::string_view window_label);
 // The label of the web view that is the window's focus widget (the one keys go to while the window
 // has the keyboard focus); nothing when no web view is.
 std::optional<std::string> focused_webview(const ApplicationHandle& app,
                                            std::string_view window_label);
 
-// The captions of the window's menu bar, left to right, as GTK shows them ("_" marks a mnemonic).
-std::optional<std::vector<std::string>> menu_bar_captions(const ApplicationHandle& app,
-                                                          std::string_view window_label);
+// The captions of the window's menu bar, left to right, or with a path of captions from it
+// ({"Bearbeiten"}) those of that submenu, top to bottom, as GTK shows them ("_" marks a mnemonic;
+// a separator's is empty). Nothing when the window has no menu bar or the path leads nowhere.
+std::optional<std::vector<std::string>> menu_captions(const ApplicationHandle& app,
+                                                      std::string_view window_label,
+                                                      const std::vector<std::string>& path = {});
 // Where the menu item is on the screen, found by its path of captions from the window's menu bar
 // ({"Brindlemoor", "Instanz hinzufügen …"}); nothing while it is not shown (a submenu is shown
 // once its parent item was clicked).
@@ -89,7 +100,22 @@ std::optional<ScreenBox> menu_item_screen_box(const ApplicationHandle& app,
                                               const std::vector<std::string>& captions);
 // The titles of the process's visible ordinary windows (popups such as open menus left out).
 std::optional<std::vector<std::string>> visible_window_titles(const ApplicationHandle& app);
+// The titles of the process's visible dialogs (message dialogs, a print dialog, …).
+std::optional<std::vector<std::string>> visible_dialog_titles(const ApplicationHandle& app);
 // Whether a popup menu of the process is open (a context menu of the engine, for instance).
 std::optional<bool> popup_menu_open(const ApplicationHandle& app);
+
+// The process's open message dialog as the user sees it; the newest when several are open.
+struct MessageDialogView {
+  std::string title;
+  std::string text;
+  std::string focused_button;       // the caption of the button with the focus; empty when none
+  bool has_keyboard_focus = false;  // whether keys typed now go to the dialog
+};
+// Nothing when no message dialog is open.
+std::optional<MessageDialogView> open_message_dialog(const ApplicationHandle& app);
+// Brings the open message dialog forward with the keyboard focus, as a window manager does with a
+// new dialog; false when none is open or it does not get the focus within 20 s.
+bool focus_message_dialog(const ApplicationHandle& app);
 
 }  // namespace fw::gtk::testing

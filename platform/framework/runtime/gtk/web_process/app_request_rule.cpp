@@ -1,22 +1,19 @@
 #include "platform/framework/runtime/gtk/web_process/app_request_rule.h"
 
-#include "platform/framework/runtime/gtk/web_process/protocol.h"
+#include "platform/framework/app_origin.h"
 
 namespace fw::gtk::web_process {
 
 bool is_app_address(std::string_view address) {
-  constexpr std::string_view kScheme = "app:";
-  if (address.size() < kScheme.size()) return false;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+  if (address.size() <= kAppScheme.size() || address[kAppScheme.size()] != ':') return false;
+  for (std::size_t i = 0; i < kAppScheme.size(); ++i) {
     char c = address[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kScheme[i]) return false;
+    if (c != kAppScheme[i]) return false;
   }
   return true;
 }
 
-bool app_request_allowed(std::string_view page_address) {
-  return page_address.starts_with(kLocalPrefix);
-}
+bool app_request_allowed(std::string_view page_address) { return lies_on_app_origin(page_address); }
 
 }  // namespace fw::gtk::web_process

@@ -41,9 +41,12 @@ void settle_held_navigation(WebKitWebPage* page, WebKitURIRequest* request,
                             const std::string& address, RequestKind kind) {
   if (kind == RequestKind::NotNavigation || !holds_of(page).take(address)) return;
   bool top_document = kind == RequestKind::TopDocument;
+  std::string referrer(header(request, "Referer").value_or(""));
+  std::string fetch_site(header(request, "Sec-Fetch-Site").value_or(""));
   if (top_document) webkit_uri_request_set_uri(request, std::string(kRoutedAddress).c_str());
   WebKitUserMessage* report = webkit_user_message_new(
-      kRoutedMessage, g_variant_new("(sb)", address.c_str(), top_document ? TRUE : FALSE));
+      kRoutedMessage, g_variant_new("(sbss)", address.c_str(), top_document ? TRUE : FALSE,
+                                    referrer.c_str(), fetch_site.c_str()));
   webkit_web_page_send_message_to_view(page, report, nullptr, nullptr, nullptr);
 }
 

@@ -1,10 +1,16 @@
 #include "shell/src/lib/instances/store_file.h"
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "shell/src/lib/instances/store_reader.h"
@@ -84,8 +90,8 @@ TEST(StoreFile, take_over_of_address_txt_table) {
        "example.org", "https://example.org/"},
       {"store_file_cut_short", "{\n  \"instances\": [\n    {\n      \"id\": \"i1\",", "example.org",
        "example.org", "https://example.org/"},
-      {"store_file_with_byte_order_mark", "\xEF\xBB\xBF{\"instances\":[]}", "example.org",
-       "example.org", "https://example.org/"},
+      {"store_file_with_byte_order_mark_after_white_space", " \xEF\xBB\xBF{\"instances\":[]}",
+       "example.org", "example.org", "https://example.org/"},
       {"store_file_not_utf8", "{\"instances\":[[\"a\",\"K\xF6ln\",\"https://k.example/\"]]}",
        "example.org", "example.org", "https://example.org/"},
       {"byte_order_mark_reaches_the_rules_before_a_host", std::nullopt,
@@ -370,6 +376,154 @@ TEST(StoreFile, refused_store_file_that_cannot_be_kept_is_not_replaced) {
     EXPECT_EQ(saved.error().step, WriteStep::Keep);
     EXPECT_EQ(read_file(dir.path() / "instances.json"), "typo");
     EXPECT_EQ(list_dir(dir.path()), std::set<std::string>{"instances.json"});
+  }
+}
+
+// Runs `body` on a thread of its own. When it has not returned in time (it waits on a named pipe),
+// a writer comes and goes on each pipe, which lets a waiting reader go on with an empty file, so
+// that the test fails instead of hanging.
+bool returns_without_waiting(const std::function<void()>& body,
+                             const std::vector<std::filesystem::path>& pipes) {
+  std::future<void> done = std::async(std::launch::async, body);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+  while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    for (const auto& pipe : pipes) ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+  }
+  return false;
+}
+
+// A listening socket's entry in the file system, as a program of the user's session might leave.
+void make_socket(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+TEST(StoreFile, special_files_under_either_name_are_refused_without_waiting_and_stay) {
+  enum class Special { NamedPipe, LinkToDevZero, Socket, Folder };
+  struct Row {
+    const char* name;
+    const char* special_name;  // "instances.json" or "address.txt"
+    Special special;
+  };
+  const std::vector<Row> rows = {
+      {"named_pipe_as_store", "instances.json", Special::NamedPipe},
+      {"link_to_dev_zero_as_store", "instances.json", Special::LinkToDevZero},
+      {"socket_as_store", "instances.json", Special::Socket},
+      {"folder_as_store", "instances.json", Special::Folder},
+      {"named_pipe_as_legacy_file", "address.txt", Special::NamedPipe},
+      {"link_to_dev_zero_as_legacy_file", "address.txt", Special::LinkToDevZero},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    const std::filesystem::path special = dir.path() / row.special_name;
+    switch (row.special) {
+      case Special::NamedPipe:
+        ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+        break;
+      case Special::LinkToDevZero:
+        std::filesystem::create_symlink("/dev/zero", special);
+        break;
+      case Special::Socket:
+        make_socket(special);
+        break;
+      case Special::Folder:
+        std::filesystem::create_directory(special);
+        break;
+    }
+    const bool special_store = std::string_view(row.special_name) == "instances.json";
+    if (special_store) write_file(dir.path() / "address.txt", "example.org");
+    const auto type_before = std::filesystem::symlink_status(special).type();
+
+    // One start: the load (with its take-over), then the first save; and a later save.
+    Store store;
+    std::vector<std::filesystem::path> pipes;
+    if (row.special == Special::NamedPipe) pipes.push_back(special);
+    ASSERT_TRUE(returns_without_waiting(
+        [&] {
+          store = load_store_in(dir.path(), real_file_system());
+          save_store(dir.path(), store);
+          store.instances.push_back({"b", "B", "https://b.example/"});
+          save_store(dir.path(), store);
+        },
+        pipes))
+        << row.name;
+
+    EXPECT_EQ(std::filesystem::symlink_status(special).type(), type_before) << row.name;
+    if (row.special == Special::LinkToDevZero) {
+      EXPECT_EQ(std::filesystem::read_symlink(special), "/dev/zero") << row.name;
+    }
+    if (special_store) {
+      // Refused like an unreadable file: the take-over, but no save in its place.
+      ASSERT_EQ(store.instances.size(), 2u) << row.name;
+      EXPECT_EQ(store.instances[0].address, "https://example.org/") << row.name;
+      EXPECT_EQ(list_dir(dir.path()), kBothFiles) << row.name;
+      auto saved = save_store_with(real_file_system(), dir.path(), store);
+      ASSERT_FALSE(saved.has_value()) << row.name;
+      EXPECT_EQ(saved.error().step, WriteStep::Check) << row.name;
+    } else {
+      // Refused like an unreadable file: no instance; the store is saved as usual.
+      EXPECT_EQ(store.instances.size(), 1u) << row.name;
+      EXPECT_EQ(read_file(dir.path() / "instances.json"), write_store_text(store)) << row.name;
+    }
+  }
+}
+
+TEST(StoreFile, store_file_beyond_the_read_limit_is_refused_unread_and_stays) {
+  TempDir dir;
+  const std::filesystem::path file = dir.path() / "instances.json";
+  write_file(file, "{\"instances\": []");
+  // Sparse: the size costs no disk.
+  std::filesystem::resize_file(file, kMaxReadBytes + 1);
+  write_file(dir.path() / "address.txt", "example.org");
+  Store store = load(dir);
+  ASSERT_EQ(store.instances.size(), 1u);
+  EXPECT_EQ(store.instances[0].address, "https://example.org/");
+  // Bytes that cannot be read cannot be kept, so the file is not replaced.
+  auto saved = save_store_with(real_file_system(), dir.path(), store);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().step, WriteStep::Keep);
+  EXPECT_EQ(saved.error().error, std::make_error_code(std::errc::file_too_large));
+  EXPECT_EQ(std::filesystem::file_size(file), kMaxReadBytes + 1);
+  EXPECT_EQ(list_dir(dir.path()), kBothFiles);
+}
+
+TEST(StoreFile, store_file_with_a_byte_order_mark_loads_and_is_saved_without_it) {
+  TempDir dir;
+  const Store stored{{{"a", "A", "https://a.example/"}, {"b", "B", "https://b.example/"}}, "b"};
+  write_file(dir.path() / "instances.json", "\xEF\xBB\xBF" + write_store_text(stored));
+  write_file(dir.path() / "address.txt", "example.org");
+  EXPECT_EQ(start(dir.path()), stored);
+  // Accepted, so nothing of it is kept as refused, and the next save writes the usual layout.
+  EXPECT_EQ(read_file(dir.path() / "instances.json"), write_store_text(stored));
+  EXPECT_EQ(list_dir(dir.path()), kBothFiles);
+}
+
+// The superuser may write any file; the store rule holds for whoever runs the program (in CI, the
+// superuser).
+TEST(StoreFile, store_file_without_any_write_bit_stays_for_the_superuser_too) {
+  const std::string stored = write_store_text({{{"a", "A", "https://a.example/"}}, "a"});
+  for (mode_t mode : {0444, 0400, 0555, 0000}) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "instances.json";
+    write_file(file, stored);
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    const struct stat before = stat_of(file);
+    save_store(dir.path(), Store{});
+    auto saved = save_store_with(real_file_system(), dir.path(), Store{});
+    ASSERT_FALSE(saved.has_value()) << std::oct << mode;
+    EXPECT_EQ(saved.error().step, WriteStep::Check) << std::oct << mode;
+    const struct stat after = stat_of(file);
+    EXPECT_EQ(after.st_ino, before.st_ino) << std::oct << mode;
+    EXPECT_EQ(after.st_mode, before.st_mode) << std::oct << mode;
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(read_file(file), stored) << std::oct << mode;
+    EXPECT_EQ(list_dir(dir.path()), std::set<std::string>{"instances.json"}) << std::oct << mode;
   }
 }
 

@@ -72,6 +72,10 @@ TEST(StoreReader, accepted_forms_table) {
       {"member_name_with_a_lone_surrogate_is_another_name",
        R"({"\ud800instances":1,"instances":[]})",
        {{}, ""}},
+      {"byte_order_mark_at_the_start_skipped",
+       "\xEF\xBB\xBF{\"instances\":[[\"a\",\"Alpha\",\"https://alpha.example/"
+       "\"]],\"active\":\"a\"}",
+       {{kA}, "a"}},
       {"deeply_nested_skipped_value",
        "{\"deep\":" + std::string(10000, '[') + std::string(10000, ']') + ",\"instances\":[]}",
        {{}, ""}},
@@ -92,8 +96,10 @@ TEST(StoreReader, refused_forms_table) {
   const std::vector<RefusedCase> cases = {
       {"empty_text", ""},
       {"only_white_space", " \n\t\r "},
-      {"byte_order_mark", "\xEF\xBB\xBF{\"instances\":[]}"},
       {"white_space_then_byte_order_mark", " \xEF\xBB\xBF{\"instances\":[]}"},
+      {"two_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF{\"instances\":[]}"},
+      {"byte_order_mark_alone", "\xEF\xBB\xBF"},
+      {"byte_order_mark_before_a_string", "\xEF\xBB\xBF\"instances\""},
       {"top_level_string", R"("instances")"},
       {"top_level_number", "1"},
       {"top_level_true", "true"},

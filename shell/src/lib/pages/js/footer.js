@@ -5,14 +5,14 @@
   'use strict';
   const suffix = ' \u00B7 App 0.4.4 (' + "@PLATFORM@" + ')';
   document.addEventListener('DOMContentLoaded', () => {
-    // 1.
+    // A page without a footer gets nothing.
     const span = document.querySelector('.app-footer span');
     if (!span) return;
-    // 2. A marked span has its text already.
+    // A marked span has its text already.
     if (span.dataset.appVersion) return;
-    // 3.
+    // Marked first, so that no later run appends the suffix again.
     span.dataset.appVersion = '1';
-    // 4. One text node: the former text, then the suffix.
+    // One text node: the former text, then the suffix.
     span.textContent = span.textContent + suffix;
   });
 })();

@@ -32,8 +32,15 @@ class DownloadsTest : public test_support::PagesAppTest {
   }
   std::filesystem::path downloads() const { return home_dir.path() / "Downloads"; }
   void open_viewer() {
+    engine().user_acts("inst-a");
     ASSERT_FALSE(engine().navigate("inst-a", "https://h.example/files?app_window=1"));
     ASSERT_TRUE(window_exists("viewer-0"));
+  }
+  // A download that the user clicked for in the web view.
+  fw::DownloadDecision download_on_click(std::string_view label, std::string_view address,
+                                         std::string proposed) {
+    engine().user_acts(label);
+    return engine().request_download(label, address, std::move(proposed));
   }
   // Lets every close thread started so far run to its end.
   void outlast_close_threads() {
@@ -68,7 +75,7 @@ TEST_F(DownloadsTest, requested_download_is_saved_in_downloads_under_a_free_name
   };
   for (const Row& row : rows) {
     for (const auto& taken : row.taken) write_file(downloads() / taken, "old");
-    auto decision = engine().request_download("inst-a", "https://h.example/f", row.proposed);
+    auto decision = download_on_click("inst-a", "https://h.example/f", row.proposed);
     EXPECT_TRUE(decision.allow) << row.name;
     EXPECT_EQ(decision.destination, (downloads() / row.saved_as).string()) << row.name;
     for (const auto& taken : row.taken) std::filesystem::remove(downloads() / taken);
@@ -80,7 +87,7 @@ TEST_F(DownloadsTest, configured_download_folder_of_the_user_is_used) {
   write_file(home_dir.path() / "config" / "user-dirs.dirs",
              "XDG_DOWNLOAD_DIR=\"$HOME/Heruntergeladen\"\n");
   ScopedVariable config{"XDG_CONFIG_HOME", (home_dir.path() / "config").c_str()};
-  auto decision = engine().request_download("inst-a", "https://h.example/f", "/x/report.pdf");
+  auto decision = download_on_click("inst-a", "https://h.example/f", "/x/report.pdf");
   EXPECT_EQ(decision.destination, (home_dir.path() / "Heruntergeladen" / "report.pdf").string());
 }
 
@@ -108,7 +115,7 @@ TEST_F(DownloadsTest, missing_downloads_folder_is_made_before_the_name_is_chosen
                row.configured.empty() ? "" : "XDG_DOWNLOAD_DIR=\"" + row.configured + "\"\n");
     ScopedVariable config_home{"XDG_CONFIG_HOME", config.c_str()};
 
-    auto decision = engine().request_download("inst-a", "https://h.example/f", "/x/report.pdf");
+    auto decision = download_on_click("inst-a", "https://h.example/f", "/x/report.pdf");
     const std::filesystem::path folder = home_dir.path() / row.expected_folder;
     EXPECT_TRUE(decision.allow) << row.name;
     EXPECT_EQ(decision.destination, (folder / "report.pdf").string()) << row.name;
@@ -123,7 +130,7 @@ TEST_F(DownloadsTest, downloads_folder_that_cannot_be_made_leaves_the_proposal) 
   // $HOME names a plain file, so no folder can be made inside it.
   write_file(home_dir.path() / "plain", "x");
   ScopedVariable file_home{"HOME", (home_dir.path() / "plain").c_str()};
-  auto decision = engine().request_download("inst-a", "https://h.example/f", "/x/report.pdf");
+  auto decision = download_on_click("inst-a", "https://h.example/f", "/x/report.pdf");
   EXPECT_TRUE(decision.allow);
   EXPECT_EQ(decision.destination, "/x/report.pdf");
 }
@@ -141,7 +148,7 @@ TEST_F(DownloadsTest, proposal_stands_without_a_folder_or_a_file_name) {
   };
   for (const Row& row : rows) {
     ScopedVariable unset_home{"HOME", row.with_home ? home_dir.path().c_str() : nullptr};
-    auto decision = engine().request_download("inst-a", "https://h.example/f", row.proposed);
+    auto decision = download_on_click("inst-a", "https://h.example/f", row.proposed);
     EXPECT_TRUE(decision.allow) << row.name;
     EXPECT_EQ(decision.destination, row.proposed) << row.name;
   }
@@ -150,7 +157,7 @@ TEST_F(DownloadsTest, proposal_stands_without_a_folder_or_a_file_name) {
 TEST_F(DownloadsTest, viewer_window_closes_about_600_ms_after_requesting_a_download) {
   open_viewer();
   auto requested = std::chrono::steady_clock::now();
-  auto decision = engine().request_download("viewer-0", "https://h.example/f", "/x/report.pdf");
+  auto decision = download_on_click("viewer-0", "https://h.example/f", "/x/report.pdf");
   EXPECT_TRUE(decision.allow);
   EXPECT_EQ(decision.destination, (downloads() / "report.pdf").string());
   // Nothing waits for the download; the window is still there right after the request.
@@ -164,7 +171,7 @@ TEST_F(DownloadsTest, viewer_window_closes_about_600_ms_after_requesting_a_downl
 TEST_F(DownloadsTest, viewer_without_a_downloads_folder_closes_all_the_same) {
   open_viewer();
   ScopedVariable unset_home{"HOME", nullptr};
-  auto decision = engine().request_download("viewer-0", "https://h.example/f", "/x/report.pdf");
+  auto decision = download_on_click("viewer-0", "https://h.example/f", "/x/report.pdf");
   EXPECT_TRUE(decision.allow);
   EXPECT_EQ(decision.destination, "/x/report.pdf");
   EXPECT_TRUE(wait_until_closed("viewer-0"));
@@ -172,8 +179,8 @@ TEST_F(DownloadsTest, viewer_without_a_downloads_folder_closes_all_the_same) {
 
 TEST_F(DownloadsTest, two_downloads_in_a_viewer_close_that_window_and_nothing_else) {
   open_viewer();
-  (void)engine().request_download("viewer-0", "https://h.example/a", "/x/a.pdf");
-  (void)engine().request_download("viewer-0", "https://h.example/b", "/x/b.pdf");
+  (void)download_on_click("viewer-0", "https://h.example/a", "/x/a.pdf");
+  (void)download_on_click("viewer-0", "https://h.example/b", "/x/b.pdf");
   ASSERT_TRUE(wait_until_closed("viewer-0"));
   // The second thread finds no viewer, or (waking at the same moment) asks a closing window to
   // close once more, which changes nothing.
@@ -184,7 +191,7 @@ TEST_F(DownloadsTest, two_downloads_in_a_viewer_close_that_window_and_nothing_el
 
 TEST_F(DownloadsTest, viewer_closed_by_the_user_meanwhile_is_not_looked_for_again) {
   open_viewer();
-  (void)engine().request_download("viewer-0", "https://h.example/a", "/x/a.pdf");
+  (void)download_on_click("viewer-0", "https://h.example/a", "/x/a.pdf");
   engine().user_close("viewer-0");
   outlast_close_threads();
   EXPECT_THAT(engine().log(), Not(Contains("close_window viewer-0")));

@@ -21,9 +21,11 @@
 #include "platform/framework/opener.h"
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
+#include "platform/framework/runtime/gtk/tests/key_press.h"
 #include "platform/framework/runtime/gtk/tests/pointer_click.h"
 #include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
+#include "platform/framework/runtime/gtk/tests/window_probe.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
 #include "shell/src/lib/app/app_state.h"
@@ -90,14 +92,20 @@ constexpr const char* kInstancePage = R"(<!doctype html><title>instance</title>
 </script>)";
 
 // A third party's frame: a link of its own site that asks for a new tab (the link-click script
-// marks it in the frame too), and it goes wherever its parent's message says.
+// marks it in the frame too), and it goes, or sends the top document, wherever its parent's
+// message says.
 constexpr const char* kCrossFramePage = R"(<!doctype html><title>cross</title>
 <style>body { margin: 0 }</style>
 <a id="cross" style="position: fixed; left: 0; top: 10px; width: 300px; height: 40px;
    display: block" href="/viewer.html?from=cross" target="_blank">cross</a>
 <script>
-  // An address to go to, or {nest: address} for a frame of its own there.
+  // An address to go to, {nest: address} for a frame of its own there, or {top: address} for the
+  // top document.
   addEventListener('message', (event) => {
+    if (event.data.top) {
+      top.location = event.data.top;
+      return;
+    }
     if (!event.data.nest) {
       location.href = event.data;
       return;
@@ -217,6 +225,16 @@ void wait_until_instance_loaded() {
   ASSERT_TRUE(wait_for_log("frame loaded"));
 }
 
+// Nothing opened a window or started a sign-in.
+void expect_nothing_routed() {
+  EXPECT_EQ(app_state(*world().app).viewer_counter.load(), 0u);
+  EXPECT_FALSE(window_exists("viewer-0"));
+  EXPECT_THAT(opened(), IsEmpty());
+}
+
+// The user clicks an empty spot of the instance page: what the page starts next is the user's.
+void user_clicks_the_page() { ASSERT_TRUE(click_in_window(kMainTitle, 900, 650)); }
+
 // The next viewer window's label: viewer windows are numbered from the shell's counter.
 std::string next_viewer_label() {
   return "viewer-" + std::to_string(app_state(*world().app).viewer_counter.load());
@@ -247,6 +265,25 @@ TEST(PagesGtk, marked_click_keeps_the_requests_the_page_is_running) {
   ASSERT_TRUE(click_in_window(kMainTitle, 50, 30));
   EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?q=1");
   EXPECT_EQ(wait_for_log("slow "), "slow answered");
+}
+
+// A click that a script makes or dispatches is no user's click: the link-click script leaves it
+// alone, and the new window the engine asks for then is refused without the user's action.
+TEST(PagesGtk, scripted_or_dispatched_click_on_a_blank_link_opens_nothing) {
+  wait_until_instance_loaded();
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), R"(
+    const same = document.getElementById('same');
+    same.click();
+    same.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true, button: 0}));
+    log('scripted clicks done');)"));
+  ASSERT_TRUE(wait_for_log("scripted clicks done"));
+  EXPECT_THAT(logs("clicked same"),
+              ElementsAre("clicked same prevented false", "clicked same prevented false"));
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), "log('settled')"));
+  ASSERT_TRUE(wait_for_log("settled"));
+  expect_nothing_routed();
+  EXPECT_THAT(logs("viewer loaded"), IsEmpty());
+  EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
 }
 
 TEST(PagesGtk, ctrl_click_leaves_the_link_to_the_new_window_handler) {
@@ -342,13 +379,6 @@ TEST(PagesGtk, blank_link_to_another_origin_goes_to_the_browser) {
   EXPECT_EQ(app_state(*world().app).viewer_counter.load(), 0u);
 }
 
-// Nothing a frame navigates to opens a window or starts a sign-in: the frame loads it.
-void expect_nothing_routed() {
-  EXPECT_EQ(app_state(*world().app).viewer_counter.load(), 0u);
-  EXPECT_FALSE(window_exists("viewer-0"));
-  EXPECT_THAT(opened(), IsEmpty());
-}
-
 TEST(PagesGtk, link_in_a_same_origin_frame_navigates_that_frame_and_opens_nothing) {
   wait_until_instance_loaded();
   ASSERT_TRUE(click_in_window(kMainTitle, 50, 280));
@@ -388,29 +418,94 @@ TEST(PagesGtk, frame_of_another_site_routes_nothing_by_its_address_or_a_click) {
   EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
 }
 
-TEST(PagesGtk, top_document_navigations_to_the_same_addresses_are_still_routed) {
+// The page's own navigations to a marked address (of its own site or another) and to the sign-in
+// start open nothing while the user has not acted; right after a click each is routed, and none of
+// them leaves the page or reaches the server.
+// A third party's frame may send the top document elsewhere, but not to what the program routes,
+// not even right after the user's click in the page.
+TEST(PagesGtk, frame_of_another_site_sends_the_top_document_to_no_viewer_and_no_sign_in) {
   wait_until_instance_loaded();
   fw::WebviewRef instance = webview("inst-t");
+  ASSERT_TRUE(fw::eval_script(instance, "addFrame('/cross-frame.html')"));
+  ASSERT_TRUE(wait_for_log("cross frame loaded"));
+  const std::string origin = world().server->origin();
+  for (const std::string& address : {origin + "/viewer.html?from=frame&app_window=1",
+                                     origin + "/api/auth/google/start.php?from=frame"}) {
+    ASSERT_NO_FATAL_FAILURE(user_clicks_the_page());
+    ASSERT_TRUE(fw::eval_script(instance, "frameGoes({top: '" + address + "'})"));
+  }
+  // The user's click on the page's own marked link comes after both and is routed.
+  ASSERT_TRUE(click_in_window(kMainTitle, 50, 30));
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?q=1");
+  EXPECT_EQ(app_state(*world().app).viewer_counter.load(), 1u);
+  EXPECT_THAT(logs("viewer loaded"), ElementsAre("viewer loaded ?q=1"));
+  EXPECT_THAT(opened(), IsEmpty());
+  EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
+  for (const std::string& request : world().server->requests()) {
+    EXPECT_THAT(request, ::testing::Not(::testing::HasSubstr("from=frame"))) << request;
+  }
+}
+
+// A key is the user's action as a click is: Enter on a focused link opens its viewer window.
+TEST(PagesGtk, enter_on_a_focused_blank_link_opens_a_viewer) {
+  wait_until_instance_loaded();
+  std::string viewer = next_viewer_label();
+  ASSERT_TRUE(fw::focus_window(fw::window_by_label(*world().app, "main").value()));
+  ASSERT_TRUE(
+      eventually([] { return fw::gtk::testing::window_has_keyboard_focus(*world().app, "main"); }));
+  ASSERT_TRUE(fw::eval_script(webview("inst-t"), R"(
+    document.getElementById('same').focus();
+    log('focused ' + document.activeElement.id);)"));
+  ASSERT_EQ(wait_for_log("focused "), "focused same");
+  fw::gtk::testing::press_key(fw::gtk::testing::Key::Enter);
+  EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?q=1");
+  EXPECT_TRUE(window_exists(viewer));
+  EXPECT_THAT(opened(), IsEmpty());
+}
+
+TEST(PagesGtk, top_document_navigations_are_routed_only_after_the_user_acted) {
+  wait_until_instance_loaded();
+  fw::WebviewRef instance = webview("inst-t");
+  const std::string other_site = world().server->localhost_origin();
+  const std::string start = world().server->origin() + "/api/auth/google/start.php?from=top";
+  // Without a click: nothing, though each address is tried twice.
+  for (const std::string& address : {std::string("/viewer.html?from=alone&app_window=1"),
+                                     other_site + "/viewer.html?from=alone&app_window=1"}) {
+    for (int time = 0; time < 2; ++time) {
+      ASSERT_TRUE(fw::eval_script(instance, "location.href = '" + address + "'"));
+    }
+  }
+  ASSERT_TRUE(fw::eval_script(instance, "log('tried alone')"));
+  ASSERT_TRUE(wait_for_log("tried alone"));
+  expect_nothing_routed();
+  // Each after a click of its own.
+  ASSERT_NO_FATAL_FAILURE(user_clicks_the_page());
   ASSERT_TRUE(fw::eval_script(instance, "location.href = '/viewer.html?from=top&app_window=1'"));
   EXPECT_EQ(wait_for_log("viewer loaded"), "viewer loaded ?from=top");
   EXPECT_TRUE(window_exists("viewer-0"));
+  ASSERT_TRUE(fw::close_window(fw::window_by_label(*world().app, "viewer-0").value()));
+  ASSERT_TRUE(eventually([] { return !window_exists("viewer-0"); }));
   // A marked address of another site, though the engine may take it to another web process.
-  const std::string other_site = world().server->localhost_origin();
+  ASSERT_NO_FATAL_FAILURE(user_clicks_the_page());
   ASSERT_TRUE(fw::eval_script(
       instance, "location.href = '" + other_site + "/viewer.html?from=site&app_window=1'"));
   EXPECT_EQ(wait_for_log("viewer loaded ?from=site"), "viewer loaded ?from=site");
   EXPECT_TRUE(window_exists("viewer-1"));
-  ASSERT_TRUE(fw::eval_script(instance, "location.href = '/api/auth/google/start.php?from=top'"));
+  ASSERT_TRUE(fw::close_window(fw::window_by_label(*world().app, "viewer-1").value()));
+  ASSERT_TRUE(eventually([] { return !window_exists("viewer-1"); }));
+  ASSERT_NO_FATAL_FAILURE(user_clicks_the_page());
+  ASSERT_TRUE(fw::eval_script(instance, "location.href = '" + start + "'"));
   ASSERT_TRUE(eventually([] { return !opened().empty(); }));
-  EXPECT_THAT(opened(),
-              ElementsAre(::testing::StartsWith(world().server->origin() +
-                                                "/api/auth/google/start.php?from=top&app_port=")));
-  // Neither left the instance's page, and neither address reached the server.
+  EXPECT_THAT(opened(), ElementsAre(::testing::StartsWith(start + "&app_port=")));
+  // None left the instance's page, and no address reached the server.
   ASSERT_TRUE(fw::eval_script(instance, "log('settled')"));
   ASSERT_TRUE(wait_for_log("settled"));
   EXPECT_THAT(logs("instance loaded"), ElementsAre("instance loaded "));
-  EXPECT_FALSE(world().server->wait_for_request("GET /viewer.html?from=top&app_window=1", 0s));
-  EXPECT_FALSE(world().server->wait_for_request("GET /api/auth/google/start.php?from=top", 0s));
+  EXPECT_EQ(app_state(*world().app).viewer_counter.load(), 2u);
+  for (const std::string& request : world().server->requests()) {
+    EXPECT_THAT(request, ::testing::Not(::testing::HasSubstr("app_window=1"))) << request;
+    EXPECT_FALSE(request.starts_with("GET /api/")) << request;
+  }
 }
 
 // On an instance of the secure scheme, the sign-in start under the plain scheme is a plain
@@ -516,6 +611,8 @@ TEST(PagesGtk, downloads_land_under_names_that_can_be_made_and_taken_by_nothing)
       {"/named-linked", "linked (1).txt"},
   };
   for (const Row& row : rows) {
+    // One download each: the page starts one alone only every ten seconds.
+    ASSERT_NO_FATAL_FAILURE(user_clicks_the_page());
     ASSERT_NO_FATAL_FAILURE(download_from_instance_page(row.path));
     EXPECT_TRUE(eventually([&] {
       return test_support::read_file(downloads() / row.saved_as) == "bytes of " + row.path;

@@ -9,8 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shell/src/lib/app/app_state.h"
 #include "shell/src/lib/pages/page_scripts.h"
 #include "shell/src/lib/pages/tests/pages_app.h"
+#include "shell/src/lib/signin/tests/loopback_client.h"
 
 namespace brindlemoor {
 namespace {
@@ -44,11 +46,22 @@ class RoutingTest : public test_support::PagesAppTest {
     outcome.opened.assign(uris.begin() + static_cast<std::ptrdiff_t>(opened), uris.end());
     return outcome;
   }
+  // The user clicks in the web view, and its page navigates or asks for a new window.
   Outcome navigate(std::string_view label, std::string_view address) {
-    return play([&] { return engine().navigate(label, address); });
+    return play([&] {
+      engine().user_acts(label);
+      return engine().navigate(label, address);
+    });
   }
   Outcome new_window(std::string_view label, std::string_view address) {
-    return play([&] { return engine().request_new_window(label, address); });
+    return play([&] {
+      engine().user_acts(label);
+      return engine().request_new_window(label, address);
+    });
+  }
+  // The page navigates while nobody touches it.
+  Outcome navigate_alone(std::string_view label, std::string_view address) {
+    return play([&] { return engine().navigate(label, address); });
   }
 };
 
@@ -104,6 +117,51 @@ TEST_F(RoutingTest, instance_navigations_go_on_unless_marked_or_the_sign_in_star
       EXPECT_THAT(outcome.opened, IsEmpty()) << row.name;
     }
   }
+}
+
+// Without the user's action the page opens no viewer window; its marked navigation is cancelled
+// all the same, and it stays where it is.
+TEST_F(RoutingTest, marked_navigation_of_the_page_alone_is_cancelled_and_opens_nothing) {
+  for (const char* address :
+       {"https://h.example/p?app_window=1", "https://other.example/x?app_window=1"}) {
+    Outcome outcome = navigate_alone("inst-a", address);
+    EXPECT_FALSE(outcome.went_on) << address;
+    EXPECT_THAT(outcome.new_windows, IsEmpty()) << address;
+    EXPECT_THAT(outcome.opened, IsEmpty()) << address;
+  }
+  EXPECT_EQ(engine().webview("inst-a")->current_url, test_support::kInstanceAddress);
+  EXPECT_EQ(app_state(handle()).viewer_counter.load(), 0u);
+}
+
+// A login page that goes straight on to its identity provider starts the sign-in by itself: the
+// first start hands off, later ones reuse the hand-off that still waits (no second browser tab,
+// no second listener) until it has ended. The user's click hands off anew every time.
+TEST_F(RoutingTest, sign_in_start_of_the_page_alone_reuses_the_hand_off_that_waits) {
+  const char* start = "https://h.example/api/auth/google/start.php";
+  std::vector<std::string> handed;
+  auto hand_off = [&](Outcome outcome) {
+    EXPECT_FALSE(outcome.went_on);
+    handed.insert(handed.end(), outcome.opened.begin(), outcome.opened.end());
+  };
+  hand_off(navigate_alone("inst-a", start));
+  ASSERT_EQ(handed.size(), 1u);
+  for (int time = 0; time < 5; ++time) hand_off(navigate_alone("inst-a", start));
+  EXPECT_EQ(handed.size(), 1u);
+  hand_off(navigate("inst-a", start));
+  ASSERT_EQ(handed.size(), 2u);
+  // Both hand-offs get their callbacks and end.
+  for (const std::string& address : handed) {
+    const std::size_t port_at = address.find("app_port=") + 9;
+    const std::size_t nonce_at = address.find("&app_nonce=");
+    const auto port =
+        static_cast<std::uint16_t>(std::stoi(address.substr(port_at, nonce_at - port_at)));
+    (void)test_support::ask_listener(
+        port, test_support::callback_request(std::string(64, 'c'), address.substr(nonce_at + 11)));
+    EXPECT_TRUE(test_support::port_closes(port));
+  }
+  ASSERT_TRUE(engine().run_until([&] { return !app_state(handle()).handoffs.pending("inst-a"); }));
+  hand_off(navigate_alone("inst-a", start));
+  EXPECT_EQ(handed.size(), 3u);
 }
 
 TEST_F(RoutingTest, frame_navigations_go_on_and_open_nothing) {

@@ -50,7 +50,7 @@ class LoginHandoffTest : public SigninApp {
   // Hands off `target` and reads what the browser got.
   std::optional<OpenedAddress> hand_off(std::string_view target) {
     const std::size_t before = runtime->opened_uris().size();
-    start_login_handoff(handle(), kViewLabel, parse_url(target));
+    start_login_handoff(handle(), kViewLabel, parse_url(target), pending);
     const std::vector<std::string> opened = runtime->opened_uris();
     if (opened.size() != before + 1) {
       ADD_FAILURE() << "the browser was not asked to open " << target;
@@ -58,6 +58,8 @@ class LoginHandoffTest : public SigninApp {
     }
     return read_opened(opened.back());
   }
+
+  PendingHandoffs pending;
 
   // The callback a site would send, answered; then the listener is gone.
   void call_back(const OpenedAddress& opened) {
@@ -121,7 +123,8 @@ TEST_F(LoginHandoffTest, two_hand_offs_listen_apart_with_their_own_nonces) {
 
 TEST_F(LoginHandoffTest, browser_that_cannot_be_started_leaves_the_listener_waiting) {
   runtime->fail(fw::headless::Operation::OpenUri);
-  start_login_handoff(handle(), kViewLabel, parse_url("https://h/api/auth/google/start.php"));
+  start_login_handoff(handle(), kViewLabel, parse_url("https://h/api/auth/google/start.php"),
+                      pending);
   EXPECT_TRUE(runtime->opened_uris().empty());
   // The refused address is in the runtime's log all the same.
   std::optional<OpenedAddress> opened;
@@ -135,7 +138,7 @@ TEST_F(LoginHandoffTest, browser_that_cannot_be_started_leaves_the_listener_wait
 
 TEST_F(LoginHandoffTest, listener_that_cannot_be_opened_leaves_the_browser_closed) {
   start_login_handoff_on(
-      handle(), kViewLabel, parse_url("https://h/api/auth/google/start.php"),
+      handle(), kViewLabel, parse_url("https://h/api/auth/google/start.php"), pending,
       []() -> base::Result<std::unique_ptr<CallbackListenerSocket>, std::error_code> {
         return base::unexpected(std::make_error_code(std::errc::address_not_available));
       });
@@ -149,7 +152,7 @@ TEST_F(LoginHandoffTest, start_address_that_the_opener_refuses_gets_no_listener)
         "brindlemoor://h/api/auth/google/start.php"}) {
     bool listened = false;
     start_login_handoff_on(
-        handle(), kViewLabel, parse_url(target),
+        handle(), kViewLabel, parse_url(target), pending,
         [&]() -> base::Result<std::unique_ptr<CallbackListenerSocket>, std::error_code> {
           listened = true;
           return tcp_listen("127.0.0.1", 0);
@@ -163,7 +166,7 @@ TEST_F(LoginHandoffTest, unreadable_port_closes_the_socket_and_leaves_the_browse
   FakeClock clock;
   Journal journal = std::make_shared<std::vector<std::string>>();
   start_login_handoff_on(
-      handle(), kViewLabel, parse_url("https://h/api/auth/google/start.php"),
+      handle(), kViewLabel, parse_url("https://h/api/auth/google/start.php"), pending,
       [&]() -> base::Result<std::unique_ptr<CallbackListenerSocket>, std::error_code> {
         auto listener = std::make_unique<FakeListener>(clock, journal);
         listener->refuse_port();

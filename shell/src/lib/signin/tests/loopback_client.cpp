@@ -83,4 +83,11 @@ std::string callback_request(std::string_view token, std::string_view nonce) {
          " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
+std::string query_value(const std::string& address, const std::string& key) {
+  const std::size_t at = address.find(key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t begin = at + key.size() + 1;
+  return address.substr(begin, address.find_first_of("&#", begin) - begin);
+}
+
 }  // namespace brindlemoor::test_support

@@ -38,4 +38,8 @@ bool port_closes(std::uint16_t port);
 // A request line for the callback.
 std::string callback_request(std::string_view token, std::string_view nonce);
 
+// The value of `key` in the address that a hand-off gave the browser ("app_port", "app_nonce"),
+// as the hand-off wrote it; empty when the address has none.
+std::string query_value(const std::string& address, const std::string& key);
+
 }  // namespace brindlemoor::test_support

@@ -16,6 +16,7 @@
 #include "platform/framework/opener.h"
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
+#include "platform/framework/runtime/gtk/tests/pointer_click.h"
 #include "platform/framework/runtime/gtk/tests/scratch_folder.h"
 #include "platform/framework/runtime/gtk/tests/tests_beside_loop.h"
 #include "platform/framework/webview.h"
@@ -31,8 +32,13 @@ using namespace std::chrono_literals;
 using fw::gtk::testing::HttpPage;
 using fw::gtk::testing::HttpServer;
 
+// The window "main" is titled so that a click finds it.
+constexpr const char* kMainTitle = "Anmeldung";
+
+// The sign-in link stands at a fixed place, so that a pointer can click it.
 constexpr const char* kInstancePage = R"(<!doctype html><title>instance</title>
-<a id="start" href="/api/auth/google/start.php?redirect=x">Mit Google anmelden</a>
+<a id="start" style="position: fixed; left: 10px; top: 10px; width: 300px; height: 40px;
+   display: block" href="/api/auth/google/start.php?redirect=x">Mit Google anmelden</a>
 <script>fetch('/log?loaded')</script>)";
 
 // Shared by the loop thread (handlers, opener) and the test thread.
@@ -43,6 +49,7 @@ struct World {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::string> opened;  // what the browser was asked to open
+  PendingHandoffs handoffs;
 };
 World& world() {
   static World instance;
@@ -57,26 +64,17 @@ std::optional<std::string> wait_for_opened() {
   return world().opened.front();
 }
 
-// The value of `key` in the address's query, as the hand-off wrote it (digits only).
-std::string query_value(const std::string& address, const std::string& key) {
-  const std::size_t at = address.find(key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t begin = at + key.size() + 1;
-  return address.substr(begin, address.find_first_of("&#", begin) - begin);
-}
-
 TEST(SigninGtk, sign_in_start_goes_to_the_browser_and_its_callback_loads_the_magic_link) {
   ASSERT_TRUE(world().site->wait_for_request("GET /log?loaded", 20s));
-  auto view = fw::webview_by_label(*world().app, "inst-a");
-  ASSERT_TRUE(view);
-  ASSERT_TRUE(fw::eval_script(*view, "document.getElementById('start').click();"));
+  // The user clicks the page's sign-in link.
+  ASSERT_TRUE(fw::gtk::testing::click_in_window(kMainTitle, 50, 30));
 
   const std::optional<std::string> opened = wait_for_opened();
   ASSERT_TRUE(opened);
   const std::string start = world().site->origin() + "/api/auth/google/start.php?redirect=x";
   EXPECT_TRUE(opened->starts_with(start + "&app_port=")) << *opened;
-  const std::string port = query_value(*opened, "app_port");
-  const std::string nonce = query_value(*opened, "app_nonce");
+  const std::string port = test_support::query_value(*opened, "app_port");
+  const std::string nonce = test_support::query_value(*opened, "app_nonce");
   ASSERT_FALSE(port.empty());
   ASSERT_EQ(nonce.size(), 32u);
 
@@ -93,7 +91,9 @@ TEST(SigninGtk, sign_in_start_goes_to_the_browser_and_its_callback_loads_the_mag
 }
 
 fw::Result<void> setup(fw::ApplicationHandle& app) {
-  auto window = fw::build_window(fw::describe_window(app, "main"));
+  auto description = fw::describe_window(app, "main");
+  fw::set_window_title(description, kMainTitle);
+  auto window = fw::build_window(std::move(description));
   if (!window) return base::unexpected(window.error());
   const url::Url instance = url::url_parse(world().site->origin() + "/").value();
   auto builder = fw::describe_webview(
@@ -102,8 +102,9 @@ fw::Result<void> setup(fw::ApplicationHandle& app) {
   // The instance views' routing of a sign-in start, as the program installs it.
   fw::set_navigation_handler(builder, [app, instance](const url::Url& target) {
     if (!is_login_start(instance, target)) return fw::NavigationDecision::proceed();
-    return fw::NavigationDecision::cancel(
-        [app, target] { start_login_handoff(app, "inst-a", target); });
+    return fw::NavigationDecision::cancel([app, target](fw::StartedBy) {
+      start_login_handoff(app, "inst-a", target, world().handoffs);
+    });
   });
   if (auto made = fw::add_child_webview(*window, std::move(builder), {0, 0}, {800, 600}); !made) {
     return base::unexpected(made.error());

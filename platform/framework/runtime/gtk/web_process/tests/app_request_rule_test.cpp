@@ -21,6 +21,8 @@ TEST(AppRequestRule, only_the_applications_own_pages_reach_the_program) {
       {"", false},  // nothing loaded yet
       {"app://localhostx/", false},
       {"app://other/", false},
+      {"app://localhost:8080/", false},
+      {"app://user@localhost/", false},
       {"data:text/html,app://localhost/", false},
   };
   for (const Row& row : rows) EXPECT_EQ(app_request_allowed(row.page), row.allowed) << row.page;

@@ -1,0 +1,13 @@
+#pragma once
+
+// The message dialogs that the runtime shows, found among the process's windows for real-window
+// tests. Loop thread only.
+
+#include <gtk/gtk.h>
+
+namespace fw::gtk::testing {
+
+// The newest visible message dialog; null when none is open.
+GtkWindow* newest_message_dialog();
+
+}  // namespace fw::gtk::testing
