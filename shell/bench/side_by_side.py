@@ -16,8 +16,9 @@ its update endpoint is a closed loopback port. Per run:
   200 x 200 pixels), as the X server reports it to a watcher (xwindow.c) started before it;
 - memory: the Pss summed over the contender's processes IDLE seconds after the load, and the
   anonymous part of it (the file-backed part shrinks as the system reclaims page cache);
-- CPU: the process tree's CPU time from its start to the load, and over the IDLE seconds after
-  the load in % of one core;
+- CPU: the process tree's CPU time from its start to the load, over the IDLE seconds after the
+  load in % of one core (the work that ends after the load counts there), and over the IDLE
+  seconds after those (idle, in % of one core);
 - for the program, the second start: a start while it runs, from its start to its exit (it hands
   over to the running copy), and its exit code.
 Ratios compare the program with the bare window of the same run: the ratio of the medians and the
@@ -252,6 +253,8 @@ class Bench:
                                                      key=lambda x: -x[1])
         result.update(settled(*samples))
         result["processes"] = sorted(v["name"] for v in s1.values())
+        time.sleep(idle)
+        result["cpu_pct_later"] = settled(samples[1], (monotonic_us(), sample(process.pid)))["cpu_pct"]
         if contender == "program" and loaded:
             result.update(self.second_start(command, environment, log))
         end_run(process, log, profile)
@@ -329,7 +332,8 @@ def report(rows, load_before, load_after, bench):
     print(f"load average (1, 5, 15 min) before: {load_before}, after: {load_after}")
     print(f"other programs' engine processes during the runs: median {median_of(rows, 'others_engine_processes'):.0f}")
     print(f"{'contender':16} {'runs':>4} {'loaded ms':>10} {'min':>7} {'max':>7} {'mapped ms':>10} {'min':>7} "
-          f"{'max':>7} {'Pss MiB':>8} {'anon MiB':>8} {'Pss@load':>8} {'CPU ms to load':>14} {'CPU % after':>11}")
+          f"{'max':>7} {'Pss MiB':>8} {'anon MiB':>8} {'Pss@load':>8} {'CPU ms to load':>14} {'CPU % after':>11} "
+          f"{'CPU % later':>11}")
     for name in dict.fromkeys(row["contender"] for row in rows):
         mine = [row for row in rows if row["contender"] == name]
         loaded = [row["loaded_ms"] for row in mine if row["loaded_ms"] is not None]
@@ -338,7 +342,7 @@ def report(rows, load_before, load_after, bench):
               f"{max(loaded, default=0):>7.0f} {median_of(mine, 'mapped_ms'):>10.0f} {min(mapped, default=0):>7.0f} "
               f"{max(mapped, default=0):>7.0f} {median_of(mine, 'pss_mib'):>8.1f} {median_of(mine, 'anon_mib'):>8.1f} "
               f"{median_of(mine, 'pss_mib_at_load'):>8.1f} {median_of(mine, 'cpu_ms_to_load'):>14.0f} "
-              f"{median_of(mine, 'cpu_pct'):>11.1f}")
+              f"{median_of(mine, 'cpu_pct'):>11.1f} {median_of(mine, 'cpu_pct_later'):>11.1f}")
     program = [row for row in rows if row["contender"] == "program"]
     for name in ("bare", "bare-unsandboxed"):
         bare = [row for row in rows if row["contender"] == name]
@@ -349,6 +353,9 @@ def report(rows, load_before, load_after, bench):
                 continue
             print(f"program / {name}, {label}: {median_of(program, key) / median_of(bare, key):.3f} as a ratio of the "
                   f"medians, {statistics.median(turns):.3f} as the median of the per-turn ratios")
+        for key, label in (("cpu_pct", "CPU after the load"), ("cpu_pct_later", "CPU later (idle)")):
+            if bare and median_of(bare, key) == median_of(bare, key):
+                print(f"program - {name}, {label}: {median_of(program, key) - median_of(bare, key):+.2f} points of a core")
     seconds = [row for row in program if "second_start_ms" in row]
     codes = sorted({row["second_start_exit"] for row in seconds})
     print(f"second start while the program runs: median {median_of(seconds, 'second_start_ms'):.0f} ms to its exit, "
