@@ -151,8 +151,11 @@ class RuntimeHost {
   virtual bool on_new_window(WebviewId webview, std::string_view address) = 0;
   virtual DownloadDecision on_download_requested(WebviewId webview, std::string_view address,
                                                  std::string proposed_destination) = 0;
+  // A download that the host allowed has ended: saved at `destination` (the path it was given), or
+  // failed or cancelled (nothing of it is left there). Once per allowed download, also after its
+  // web view has gone; never for a refused one.
   virtual void on_download_finished(WebviewId webview, std::string_view address,
-                                    std::optional<std::string> saved_path, bool success) = 0;
+                                    std::optional<std::string> destination, bool success) = 0;
   // A new document was committed in the web view's top frame (its event listeners are gone).
   virtual void on_document_started(WebviewId webview) = 0;
   // The process that ran the web view's page has ended; the web view shows nothing until it loads

@@ -62,6 +62,10 @@ inline constexpr std::chrono::seconds kUserActionLifetime{5};
 // Without the user's action, a web view's page may start one download in this time (sites start a
 // prepared file by themselves); others are refused.
 inline constexpr std::chrono::seconds kUnpromptedDownloadInterval{10};
+// The downloads that one action may start, within kUserActionLifetime of it: a page's "save all
+// attachments" starts one download per file on one click, so the action that a download spends
+// goes on buying downloads (and nothing else) up to this many.
+inline constexpr int kDownloadsPerAction = 20;
 
 // Whether the user acted in the web view just before its page started something outside itself
 // (the action is spent on it), or the page started it alone.
@@ -106,8 +110,11 @@ struct DownloadEvent {
   Kind kind;
   std::string url;
   // Requested: the destination the engine proposes; the handler may replace it.
+  // Finished: the destination the download was given (empty when it never had a usable one).
   std::filesystem::path destination;
-  // Finished: the path the download was saved to (when there is one) and whether it succeeded.
+  // Finished: the path the download was saved to (when there is one) and whether it succeeded. A
+  // download that failed or was cancelled leaves nothing at its destination, not even the
+  // engine's partial file.
   std::optional<std::filesystem::path> saved_path;
   bool success = false;
 };
@@ -118,7 +125,9 @@ inline constexpr std::size_t kDownloadSuffixBytes = 11;
 // Answers whether a requested download may go on (ignored for a finished one). Not called for a
 // requested download whose address does not parse, nor for one that the page starts without the
 // user's action when it started another so within kUnpromptedDownloadInterval: the framework
-// refuses those itself. Each requested download spends the user's action when there is one.
+// refuses those itself. A requested download spends the user's action when there is one, and the
+// downloads that follow it within its lifetime, up to kDownloadsPerAction, count as the same. Every
+// allowed download is reported finished once, also when its web view has been closed meanwhile.
 using DownloadHandler = std::function<bool(const WebviewRef& webview, DownloadEvent& event)>;
 
 // How the process that ran a web view's page ended.

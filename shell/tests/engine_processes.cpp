@@ -87,6 +87,20 @@ std::ptrdiff_t depth(const std::filesystem::path& path) {
   return std::distance(path.begin(), path.end());
 }
 
+// The descendants of `ancestor` that run the program, with their parents.
+std::map<pid_t, pid_t> processes_below(pid_t ancestor, const std::string& program) {
+  std::map<pid_t, pid_t> parent_of = fw::gtk::testing::process_parents();
+  std::map<pid_t, pid_t> found;
+  for (const auto& [pid, parent] : parent_of) {
+    bool below = false;
+    for (pid_t up = parent; up > 1 && !below; up = parent_of.contains(up) ? parent_of[up] : 0) {
+      below = up == ancestor;
+    }
+    if (below && program_of(pid) == program) found.emplace(pid, parent);
+  }
+  return found;
+}
+
 }  // namespace
 
 std::optional<pid_t> busy_during(const std::vector<WebProcess>& processes,
@@ -130,14 +144,17 @@ std::vector<pid_t> processes_with_environment_entry(const std::string& entry) {
 }
 
 std::vector<WebProcess> web_processes_below(pid_t ancestor) {
-  std::map<pid_t, pid_t> parent_of = fw::gtk::testing::process_parents();
   std::vector<WebProcess> found;
-  for (const auto& [pid, parent] : parent_of) {
-    bool below = false;
-    for (pid_t up = parent; up > 1 && !below; up = parent_of.contains(up) ? parent_of[up] : 0) {
-      below = up == ancestor;
-    }
-    if (below && program_of(pid) == "WebKitWebProcess") found.push_back({pid, program_of(parent)});
+  for (const auto& [pid, parent] : processes_below(ancestor, "WebKitWebProcess")) {
+    found.push_back({pid, program_of(parent)});
+  }
+  return found;
+}
+
+std::vector<pid_t> network_processes_below(pid_t ancestor) {
+  std::vector<pid_t> found;
+  for (const auto& [pid, parent] : processes_below(ancestor, "WebKitNetworkProcess")) {
+    found.push_back(pid);
   }
   return found;
 }

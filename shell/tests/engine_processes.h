@@ -1,7 +1,7 @@
 #pragma once
 
-// The engine's web processes as the system sees them: those below a process, what runs each, how
-// much memory a process holds, and which of this process's files their mounts show. Read from
+// The engine's helper processes as the system sees them: those below a process, what runs each,
+// how much memory a process holds, and which of this process's files their mounts show. Read from
 // /proc; any thread.
 
 #include <filesystem>
@@ -21,6 +21,8 @@ struct WebProcess {
 
 // The engine's web processes among the descendants of `ancestor`.
 std::vector<WebProcess> web_processes_below(pid_t ancestor);
+// The engine's network processes among the descendants of `ancestor` (one while pages load).
+std::vector<pid_t> network_processes_below(pid_t ancestor);
 
 // The memory the process holds (its resident set), in KiB; nothing once it has ended.
 std::optional<long> resident_kib(pid_t pid);

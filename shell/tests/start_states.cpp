@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/framework/runtime/gtk/tests/recording_handler.h"
+#include "shell/tests/download_site.h"
 #include "shell/tests/full_folder.h"
 #include "shell/tests/test_sites.h"
 #include "shell/tests/user_locale.h"
@@ -88,6 +89,9 @@ void prepare_start_state(const std::string& suite, const std::filesystem::path& 
     if (suite == "HostileInstanceBesideMailProgram") {
       fw::gtk::testing::install_recording_handler("mailto");
     }
+  } else if (suite == "DownloadInstance") {
+    write_file(config_dir / "instances.json",
+               canonical_store({{kAblageId, "Ablage", download_site().origin() + "/"}}, kAblageId));
   } else if (suite == "RunawayInstance") {
     write_file(config_dir / "instances.json",
                canonical_store({{kGierigId, "Gierig", site_gierig().address()}}, kGierigId));

@@ -17,6 +17,7 @@
 //   HostileInstanceBesideMailProgram  as HostileInstance; addresses go to the system's own
 //                                  handler, and the mail program there is a stand-in that
 //                                  records what it is started with (recording_handler.h)
+//   DownloadInstance               "instances.json" with the download site Ablage, active
 //   RunawayInstance                "instances.json" with the site Gierig, active, whose page
 //                                  allocates without end on demand; the program's web processes
 //                                  may take 300 MiB each
@@ -47,6 +48,7 @@ namespace brindlemoor::testing {
 inline constexpr const char* kEinsId = "i1a2b3c4d";
 inline constexpr const char* kZweiId = "i5e6f7a8b";
 inline constexpr const char* kFeindId = "i9c0d1e2f";
+inline constexpr const char* kAblageId = "i0b1c2d3e";
 inline constexpr const char* kGierigId = "i3a4b5c6d";
 inline constexpr const char* kDreiId = "i3d4e5f60";
 inline constexpr const char* kVierId = "i7a8b9c0d";

@@ -43,6 +43,7 @@ class HostileInstanceBesideMailProgram : public ProgramTest {};
 class RunawayInstance : public ProgramTest {};
 class LargeText : public ProgramTest {};
 class StoredInstancesOnSessionBus : public ProgramTest {};
+class DownloadInstance : public ProgramTest {};
 class UnreachableInstances : public ProgramTest {};
 class FullStoreFolder : public ProgramTest {};
 class StoreWithByteOrderMark : public ProgramTest {};

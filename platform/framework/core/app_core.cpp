@@ -63,6 +63,8 @@ void AppCore::release_all() {
     old.webviews = std::move(registry->webviews);
     old.webviews_by_label = std::move(registry->webviews_by_label);
     old.app_menu = std::move(registry->app_menu);
+    old.running_downloads = std::move(registry->running_downloads);
+    registry->running_downloads.clear();
     registry->windows.clear();
     registry->windows_by_label.clear();
     registry->webviews.clear();

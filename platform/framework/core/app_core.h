@@ -67,12 +67,22 @@ struct WebviewRecord : std::enable_shared_from_this<WebviewRecord> {
   UserActions user_actions;
 };
 
+// A web view's allowed downloads that have not ended yet, and the handler that allowed them: their
+// end is reported to it even after the web view has gone (a viewer window closes soon after it
+// starts a download).
+struct RunningDownloads {
+  std::shared_ptr<WebviewRecord> webview;
+  std::shared_ptr<DownloadHandler> handler;
+  std::size_t count = 0;
+};
+
 struct Registry {
   bool closed = false;  // release_all ran: nothing may be created any more
   std::map<std::string, std::shared_ptr<WindowRecord>, std::less<>> windows_by_label;
   std::map<WindowId, std::shared_ptr<WindowRecord>> windows;
   std::map<std::string, std::shared_ptr<WebviewRecord>, std::less<>> webviews_by_label;
   std::map<WebviewId, std::shared_ptr<WebviewRecord>> webviews;
+  std::map<WebviewId, RunningDownloads> running_downloads;
   std::shared_ptr<const Menu> app_menu;
   std::uint64_t next_object_id = 1;
   std::uint64_t next_menu_id = 1;
@@ -149,7 +159,7 @@ class AppCore : public RuntimeHost, public std::enable_shared_from_this<AppCore>
   DownloadDecision on_download_requested(WebviewId webview, std::string_view address,
                                          std::string proposed_destination) override;
   void on_download_finished(WebviewId webview, std::string_view address,
-                            std::optional<std::string> saved_path, bool success) override;
+                            std::optional<std::string> destination, bool success) override;
   void on_document_started(WebviewId webview) override;
   void on_page_process_ended(WebviewId webview, PageProcessEnd end) override;
   void on_menu_event(std::string_view item_id) override;

@@ -7,9 +7,10 @@
 // The user acts in a web view when a button or key press reaches it. The action counts for
 // kUserActionLifetime (webview.h), and the first thing that the page starts outside itself spends
 // it: a page that asks for a hundred windows on one click gets one, and a page that starts things
-// while nobody touches it gets none. Without an action the page may still start one download in
-// kUnpromptedDownloadInterval: sites start a prepared export, or a "your download begins" page its
-// file, by themselves.
+// while nobody touches it gets none. Downloads are the one kind that a click buys several of
+// (kDownloadsPerAction), as a page's "save all attachments" needs. Without an action the page may
+// still start one download in kUnpromptedDownloadInterval: sites start a prepared export, or a
+// "your download begins" page its file, by themselves.
 //
 // Threading: none of its own; the web view's record holds it under the registry lock.
 
@@ -27,12 +28,23 @@ class UserActions {
   // Spends the latest action: true when there is one from at most kUserActionLifetime before
   // `now` that nothing has spent yet.
   bool take(Clock::time_point now);
+  // Whether the page may start a download at `now`: on an unspent action (which it spends), on
+  // the action that an earlier download spent while it counts and has bought fewer than
+  // kDownloadsPerAction, or else alone, at most once in kUnpromptedDownloadInterval.
+  bool take_download(Clock::time_point now);
   // Whether the page may start a download without the user's action at `now`: true at most once
   // in kUnpromptedDownloadInterval.
   bool take_unprompted_download(Clock::time_point now);
 
  private:
+  // The action that downloads spent, and how many it bought.
+  struct DownloadBurst {
+    Clock::time_point action;
+    int downloads = 0;
+  };
+
   std::optional<Clock::time_point> action_;
+  std::optional<DownloadBurst> burst_;
   std::optional<Clock::time_point> unprompted_download_;
 };
 

@@ -130,12 +130,12 @@ DownloadDecision AppCore::on_download_requested(WebviewId webview, std::string_v
   // 2. An address that does not parse is refused without asking.
   auto target = parse_address(address);
   if (!target) return DownloadDecision{false, std::move(proposed_destination)};
-  // 3. A page downloads on the user's action (which it spends), or alone once in a while.
+  // 3. A page downloads on the user's action (one click may save several files), or alone once
+  //    in a while.
   std::shared_ptr<DownloadHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
-    const auto now = UserActions::Clock::now();
-    if (!record->user_actions.take(now) && !record->user_actions.take_unprompted_download(now)) {
+    if (!record->user_actions.take_download(UserActions::Clock::now())) {
       return DownloadDecision{false, std::move(proposed_destination)};
     }
     handler = record->download_handler;
@@ -148,23 +148,34 @@ DownloadDecision AppCore::on_download_requested(WebviewId webview, std::string_v
   event.url = target->href();
   event.destination = std::move(proposed_destination);
   bool allow = (*handler)(WebviewRef(record), event);
+  // 6. The handler hears of the end of what it allowed, whatever becomes of the web view.
+  if (allow) {
+    auto registry = registry_.lock_or_panic();
+    RunningDownloads& running = registry->running_downloads[webview];
+    running.webview = record;
+    running.handler = handler;
+    ++running.count;
+  }
   return DownloadDecision{allow, event.destination.string()};
 }
 
 void AppCore::on_download_finished(WebviewId webview, std::string_view address,
-                                   std::optional<std::string> saved_path, bool success) {
-  auto record = webview_record(webview);
-  if (!record) return;
+                                   std::optional<std::string> destination, bool success) {
+  std::shared_ptr<WebviewRecord> record;
   std::shared_ptr<DownloadHandler> handler;
   {
     auto registry = registry_.lock_or_panic();
-    handler = record->download_handler;
+    auto running = registry->running_downloads.find(webview);
+    if (running == registry->running_downloads.end()) return;  // not allowed by a handler
+    record = running->second.webview;
+    handler = running->second.handler;
+    if (--running->second.count == 0) registry->running_downloads.erase(running);
   }
-  if (!handler) return;
   DownloadEvent event;
   event.kind = DownloadEvent::Kind::Finished;
   event.url = std::string(address);
-  if (saved_path) event.saved_path = std::filesystem::path(*saved_path);
+  if (destination) event.destination = std::filesystem::path(*destination);
+  if (success && destination) event.saved_path = event.destination;
   event.success = success;
   (void)(*handler)(WebviewRef(record), event);
 }

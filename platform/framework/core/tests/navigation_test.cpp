@@ -37,7 +37,8 @@ class NavigationTest : public AppTest {
     set_download_handler(instance, [this](const WebviewRef& webview, DownloadEvent& event) {
       downloads.push_back(webview.label() + " " + event.url);
       if (event.kind == DownloadEvent::Kind::Finished) {
-        finished.push_back(event.saved_path.value_or("none").string() +
+        finished.push_back(event.destination.string() + " given, " +
+                           event.saved_path.value_or("none").string() + " saved" +
                            (event.success ? " ok" : " failed"));
         return true;
       }
@@ -179,7 +180,30 @@ TEST_F(NavigationTest, download_goes_where_the_handler_put_it) {
 
   runtime->finish_download("inst-a", "https://instance.example/report.pdf",
                            "/home/u/Downloads/report.pdf", true);
-  EXPECT_EQ(finished, std::vector<std::string>{"/home/u/Downloads/report.pdf ok"});
+  EXPECT_EQ(finished,
+            std::vector<std::string>{
+                "/home/u/Downloads/report.pdf given, /home/u/Downloads/report.pdf saved ok"});
+}
+
+TEST_F(NavigationTest, allowed_download_is_reported_finished_once_also_after_its_web_view_closed) {
+  make_instance();
+  const WebviewId instance = runtime->webview_id("inst-a");
+  ASSERT_TRUE(
+      runtime->request_download("inst-a", "https://instance.example/a.pdf", "/e/a.pdf").allow);
+  ASSERT_FALSE(
+      runtime->request_download("inst-a", "https://instance.example/refuse.pdf", "/e/refuse.pdf")
+          .allow);
+  ASSERT_TRUE(close_webview(webview_by_label(handle(), "inst-a").value()));
+  ASSERT_FALSE(webview_by_label(handle(), "inst-a"));
+
+  runtime->finish_download(instance, "https://instance.example/a.pdf", "/home/u/Downloads/a.pdf",
+                           false);
+  // Nothing more: the refused one never ran, and the allowed one has ended.
+  runtime->finish_download(instance, "https://instance.example/refuse.pdf",
+                           "/home/u/Downloads/refuse.pdf", false);
+  runtime->finish_download(instance, "https://instance.example/a.pdf", "/home/u/Downloads/a.pdf",
+                           true);
+  EXPECT_EQ(finished, std::vector<std::string>{"/home/u/Downloads/a.pdf given, none saved failed"});
 }
 
 TEST_F(NavigationTest, download_that_does_not_parse_is_refused_without_asking) {

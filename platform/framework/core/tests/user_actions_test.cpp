@@ -60,5 +60,49 @@ TEST(UserActions, page_alone_gets_one_download_in_each_interval) {
   EXPECT_TRUE(actions.take(kStart + 21s));
 }
 
+TEST(UserActions, one_action_buys_a_bounded_burst_of_downloads_and_nothing_else) {
+  struct Row {
+    const char* name;
+    Clock::duration after;  // of the action, when the page asks for the downloads
+    int asked;
+    int allowed;
+  };
+  // The page alone gets one download in each interval beside the burst.
+  const Row rows[] = {
+      {"save_all_of_four", 100ms, 4, 4},
+      {"at_the_actions_end", kUserActionLifetime, 3, 3},
+      {"too_many_for_one_click", 1s, kDownloadsPerAction + 5, kDownloadsPerAction + 1},
+      {"after_the_action", kUserActionLifetime + 1ms, 4, 1},
+  };
+  for (const Row& row : rows) {
+    UserActions actions;
+    actions.note(kStart);
+    int allowed = 0;
+    for (int n = 0; n < row.asked; ++n) allowed += actions.take_download(kStart + row.after);
+    EXPECT_EQ(allowed, row.allowed) << row.name;
+    EXPECT_FALSE(actions.take(kStart + row.after)) << row.name << ": no window after downloads";
+  }
+}
+
+TEST(UserActions, downloads_after_the_burst_need_a_new_action) {
+  UserActions actions;
+  actions.note(kStart);
+  EXPECT_TRUE(actions.take_download(kStart));
+  // The burst's action is over; the page's one download alone is left.
+  EXPECT_TRUE(actions.take_download(kStart + kUserActionLifetime + 1ms));
+  EXPECT_FALSE(actions.take_download(kStart + kUserActionLifetime + 2ms));
+  actions.note(kStart + 7s);
+  EXPECT_TRUE(actions.take_download(kStart + 7s));
+  EXPECT_TRUE(actions.take_download(kStart + 8s));
+}
+
+TEST(UserActions, action_spent_on_a_window_buys_no_downloads) {
+  UserActions actions;
+  actions.note(kStart);
+  EXPECT_TRUE(actions.take(kStart));
+  EXPECT_TRUE(actions.take_download(kStart + 1ms));  // the page's one alone
+  EXPECT_FALSE(actions.take_download(kStart + 2ms));
+}
+
 }  // namespace
 }  // namespace fw::detail

@@ -3,6 +3,7 @@
 #include "platform/framework/runtime/gtk/engine.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -11,6 +12,7 @@
 
 #include "platform/framework/app_origin.h"
 #include "platform/framework/runtime/gtk/body_stream.h"
+#include "platform/framework/runtime/gtk/engine_folders.h"
 #include "platform/framework/runtime/gtk/memory_pressure.h"
 #include "platform/framework/runtime/gtk/sandbox.h"
 
@@ -106,6 +108,11 @@ struct PendingRequest {
   }
 };
 
+// "Product: " before a line on standard error, when the application has a product name.
+std::string product_prefix(const Context& context) {
+  return context.config.product_name.empty() ? "" : context.config.product_name + ": ";
+}
+
 }  // namespace
 
 Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& context,
@@ -114,13 +121,16 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   if (context.config.identifier.empty()) {
     return base::unexpected(Error{ErrorKind::Refused, "the application has no identifier"});
   }
-  // GLib's reading of $XDG_DATA_HOME (else ~/.local/share), joined with the identifier.
-  gchar* data = g_build_filename(g_get_user_data_dir(), context.config.identifier.c_str(), nullptr);
-  gchar* cache = g_build_filename(data, "cache", nullptr);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data, "base-cache-directory", cache, nullptr);
-  g_free(cache);
-  g_free(data);
+  // Private folders; where one cannot be made so, the engine keeps what it can and says why not.
+  const EngineFolders folders = engine_folders(context.config.identifier);
+  for (const std::filesystem::path& folder : {folders.data, folders.cache}) {
+    if (auto made = make_private_folder(folder); !made) {
+      std::fprintf(stderr, "%s%s\n", product_prefix(context).c_str(), made.error().message.c_str());
+    }
+  }
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                                      "base-cache-directory", folders.cache.c_str(), nullptr);
   // A web process that takes more than its share of the machine is ended (memory_pressure.h).
   WebKitMemoryPressureSettings* memory =
       make_memory_pressure_settings(runtime.options().web_process_memory_limit_mib);
@@ -150,6 +160,15 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   connect_context_signals(runtime, web_context);
+  // Cookies outlive the program, so that sign-ins survive a restart; cookies without an expiry
+  // still end with it. NOTE: this starts the engine's network process at once, so it comes after
+  // the sandbox check: a process started while the check runs keeps the check's pipe open, and
+  // the check (and the program's start) would wait for that process to end.
+  const std::string cookies = (folders.data / "cookies.sqlite").string();
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(
+          webkit_web_context_get_website_data_manager(web_context)),
+      cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return web_context;
 }
 

@@ -10,12 +10,14 @@
 
 namespace fw::gtk {
 
-// The application's web context: persistent data and cache under the application's data folder,
-// the web-process extension of `extension_folder` loaded into every web process, the engine's
-// sandbox on where `sandbox` found that it can start (else a line on standard error says why not;
-// waits for the check), every web process ended beyond its share of memory (memory_pressure.h; the
-// runtime's options may lower it), the `app` scheme registered (secure, CORS-enabled) and served by
-// the host, downloads watched. Error (Refused) when the data folder cannot be named.
+// The application's web context: persistent data (cookies included) and cache in the
+// application's private engine folders (engine_folders.h; a folder that cannot be made private is
+// named on standard error, and the engine goes on with it), the web-process extension of
+// `extension_folder` loaded into every web process, the engine's sandbox on where `sandbox` found
+// that it can start (else a line on standard error says why not; waits for the check), every web
+// process ended beyond its share of memory (memory_pressure.h; the runtime's options may lower
+// it), the `app` scheme registered (secure, CORS-enabled) and served by the host, downloads
+// watched. Error (Refused) when the application has no identifier.
 [[nodiscard]] Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime,
                                                          const Context& context,
                                                          const std::string& extension_folder,

@@ -1,10 +1,13 @@
 // Every engine signal the runtime listens to, turned into host calls.
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include <libsoup/soup.h>
 
+#include "platform/framework/runtime/gtk/download_leftovers.h"
 #include "platform/framework/runtime/gtk/engine.h"
 #include "platform/framework/runtime/gtk/top_level_routes.h"
 #include "platform/framework/runtime/gtk/web_process/app_request_rule.h"
@@ -130,10 +133,23 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 // One download from its start to its end.
 struct DownloadState {
   GtkRuntime* runtime = nullptr;
+  GCancellable* lifetime = nullptr;  // the runtime's own reference: cancelled once it is gone
   WebviewId webview = 0;
   std::string address;
+  std::string destination;  // the path the host gave it; empty until then
   bool refused = false;
+  bool created = false;  // the engine made the file at the destination: what is there is its own
   bool failed = false;
+  bool ended = false;  // the engine reported its end
+
+  DownloadState(GtkRuntime& r, WebviewId view, std::string from)
+      : runtime(&r),
+        lifetime(G_CANCELLABLE(g_object_ref(r.lifetime()))),
+        webview(view),
+        address(std::move(from)) {}
+  DownloadState(const DownloadState&) = delete;
+  DownloadState& operator=(const DownloadState&) = delete;
+  ~DownloadState() { g_object_unref(lifetime); }
 };
 
 // The engine's suggested name in the user's download folder. NOTE: for an empty file name in the
@@ -161,10 +177,14 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested_n
                                           proposed_destination(suggested_name));
       },
       DownloadDecision{.allow = false});
-  gchar* uri =
-      decision.allow ? g_filename_to_uri(decision.destination.c_str(), nullptr, nullptr) : nullptr;
-  if (uri == nullptr) {  // refused, or not an absolute path
+  if (!decision.allow) {
     state.refused = true;
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  state.destination = decision.destination;
+  gchar* uri = g_filename_to_uri(decision.destination.c_str(), nullptr, nullptr);
+  if (uri == nullptr) {  // not an absolute path: allowed, but it fails, and the host hears so
     webkit_download_cancel(download);
     return TRUE;
   }
@@ -173,40 +193,75 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested_n
   return TRUE;
 }
 
+void on_created_destination(WebKitDownload*, const char*, gpointer data) {
+  static_cast<DownloadState*>(data)->created = true;
+}
+
 void on_download_failed(WebKitDownload*, GError*, gpointer data) {
   static_cast<DownloadState*>(data)->failed = true;
+}
+
+// Tells the host how an allowed download ended; a failed one first loses what the engine left.
+void report_download_end(DownloadState& state) {
+  if (g_cancellable_is_cancelled(state.lifetime)) return;
+  if (state.failed && state.created) remove_download_leftovers(state.destination);
+  std::optional<std::string> destination;
+  if (!state.destination.empty()) destination = state.destination;
+  state.runtime->call_host_void([&](RuntimeHost& host) {
+    host.on_download_finished(state.webview, state.address, destination, !state.failed);
+  });
+}
+
+// NOTE: the engine takes a connection that its server closes before the announced length as the
+// end of the file (seen with "Connection: close") and calls the download complete. Such a file is
+// cut short: the download failed. A body sent in a content coding is announced in its coded
+// length and saved decoded, so only an uncoded one can be measured.
+bool cut_short(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (response == nullptr) return false;
+  const guint64 announced = webkit_uri_response_get_content_length(response);
+  if (announced == 0) return false;
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* coding =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  if (coding != nullptr && g_ascii_strcasecmp(coding, "identity") != 0) return false;
+  return webkit_download_get_received_data_length(download) < announced;
 }
 
 // Comes last, after a failure too.
 void on_download_finished(WebKitDownload* download, gpointer data) {
   auto& state = *static_cast<DownloadState*>(data);
+  state.ended = true;
   if (state.refused) return;
-  std::optional<std::string> saved;
-  if (!state.failed) {
-    if (const char* destination = webkit_download_get_destination(download)) {
-      if (gchar* path = g_filename_from_uri(destination, nullptr, nullptr)) {
-        saved = path;
-        g_free(path);
-      }
-    }
-  }
-  bool success = !state.failed;
-  state.runtime->call_host_void([&](RuntimeHost& host) {
-    host.on_download_finished(state.webview, state.address, saved, success);
-  });
+  if (!state.failed && cut_short(download)) state.failed = true;
+  report_download_end(state);
+}
+
+// The download object goes. NOTE: when its network process ends, the engine drops a running
+// download without a word (neither "failed" nor "finished"), and its files stay; such a download
+// failed. The host hears of it from the loop, not from inside the engine's clean-up.
+void on_download_dropped(gpointer data) {
+  std::unique_ptr<DownloadState> state(static_cast<DownloadState*>(data));
+  if (state->refused || state->ended || state->destination.empty()) return;
+  state->failed = true;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer dropped) -> gboolean {
+        report_download_end(*static_cast<DownloadState*>(dropped));
+        return G_SOURCE_REMOVE;
+      },
+      state.release(), [](gpointer dropped) { delete static_cast<DownloadState*>(dropped); });
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto& runtime = *static_cast<GtkRuntime*>(data);
-  auto* state = new DownloadState{
-      .runtime = &runtime,
-      .webview = runtime.webview_id_of(webkit_download_get_web_view(download)),
-      .address = request_uri(webkit_download_get_request(download)),
-  };
+  auto* state =
+      new DownloadState(runtime, runtime.webview_id_of(webkit_download_get_web_view(download)),
+                        request_uri(webkit_download_get_request(download)));
   // The state lives as long as the download object.
-  g_object_set_data_full(G_OBJECT(download), "fw-download", state,
-                         [](gpointer p) { delete static_cast<DownloadState*>(p); });
+  g_object_set_data_full(G_OBJECT(download), "fw-download", state, on_download_dropped);
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), state);
+  g_signal_connect(download, "created-destination", G_CALLBACK(on_created_destination), state);
   g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), state);
   g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), state);
 }

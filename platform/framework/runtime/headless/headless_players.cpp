@@ -249,8 +249,13 @@ DownloadDecision HeadlessRuntime::request_download(std::string_view webview_labe
 }
 
 void HeadlessRuntime::finish_download(std::string_view webview_label, std::string_view address,
-                                      std::optional<std::string> saved_path, bool success) {
-  host().on_download_finished(webview_id(webview_label), address, std::move(saved_path), success);
+                                      std::optional<std::string> destination, bool success) {
+  finish_download(webview_id(webview_label), address, std::move(destination), success);
+}
+
+void HeadlessRuntime::finish_download(WebviewId webview, std::string_view address,
+                                      std::optional<std::string> destination, bool success) {
+  host().on_download_finished(webview, address, std::move(destination), success);
 }
 
 // --- The user ---------------------------------------------------------------------------------

@@ -253,8 +253,14 @@ class HeadlessRuntime final : public Runtime {
   bool request_new_window(std::string_view webview_label, std::string_view address);
   DownloadDecision request_download(std::string_view webview_label, std::string_view address,
                                     std::string proposed_destination);
+  // The end of a download of the web view: `destination` is the path it was given.
   void finish_download(std::string_view webview_label, std::string_view address,
-                       std::optional<std::string> saved_path, bool success);
+                       std::optional<std::string> destination, bool success);
+  // The same for a web view that may have been closed meanwhile (its id from webview_id).
+  void finish_download(WebviewId webview, std::string_view address,
+                       std::optional<std::string> destination, bool success);
+  // The id of the live web view with the label; panics when there is none.
+  WebviewId webview_id(std::string_view label) const;
   void menu_event(std::string_view item_id);
   void choose_quit_item();
   void resize(std::string_view window_label, std::uint32_t width, std::uint32_t height);
@@ -289,7 +295,6 @@ class HeadlessRuntime final : public Runtime {
   void record(std::string entry);           // caller holds mutex_
   Result<void> refuse(std::string entry);   // caller holds mutex_
   WindowId window_id(std::string_view label) const;
-  WebviewId webview_id(std::string_view label) const;
   std::string webview_label_of(WebviewId id) const;  // caller holds mutex_
   void destroy_window(WindowId id);
   void run_task(std::function<void()>& task);

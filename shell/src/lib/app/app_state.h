@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string_view>
 
 #include "platform/base/mutex.h"
@@ -37,6 +39,9 @@ struct AppState {
   base::Mutex<SaveWatch> save_watch;
   // The sign-in hand-offs still waiting for the browser, by instance web view (its own lock).
   PendingHandoffs handoffs;
+  // The destinations given to downloads that have not ended yet. Their names are taken although
+  // the engine may not have made their files yet; each is released when its download ends.
+  base::Mutex<std::set<std::filesystem::path>> running_downloads;
 };
 
 // The managed AppState; stops the program through app_state_not_managed when none is registered.

@@ -52,7 +52,11 @@ std::string fitted_name(std::string_view stem, std::string_view number, std::str
 }  // namespace
 
 std::filesystem::path unique_download_path(std::filesystem::path directory, std::string_view name,
-                                           std::size_t spare_bytes) {
+                                           std::size_t spare_bytes,
+                                           const std::set<std::filesystem::path>& held) {
+  const auto taken = [&](const std::filesystem::path& path) {
+    return held.contains(path) || entry_exists(path);
+  };
   const std::size_t system_limit = name_limit(directory);
   const std::size_t limit = system_limit > spare_bytes ? system_limit - spare_bytes : 1;
   // The parts that shortening and numbering keep apart. A leading dot starts no extension
@@ -67,12 +71,12 @@ std::filesystem::path unique_download_path(std::filesystem::path directory, std:
   // NOTE: a name longer than the file system allows cannot be made at all; the engine would
   //       fail the download without a word.
   std::filesystem::path candidate = directory / fitted_name(stem, "", extension, limit);
-  if (!entry_exists(candidate)) return candidate;
+  if (!taken(candidate)) return candidate;
   // 2. NOTE: the count does not stop at 999 with the taken name, which would overwrite a file;
   //    it goes on until a name is free, and there are only so many files in a folder.
   for (std::uint64_t n = 1;; ++n) {
     candidate = directory / fitted_name(stem, " (" + std::to_string(n) + ")", extension, limit);
-    if (!entry_exists(candidate)) return candidate;
+    if (!taken(candidate)) return candidate;
   }
 }
 

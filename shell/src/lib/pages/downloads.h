@@ -1,13 +1,16 @@
 #pragma once
 
 // The download handlers of instance web views and viewer windows: every requested download is
-// allowed and saved in the user's Downloads folder under a name no file there has yet; in a viewer
-// window each requested download also has the window closed a moment later.
+// allowed and saved in the user's Downloads folder under a name that no file there and no other
+// running download has; in a viewer window each requested download also has the window closed a
+// moment later. A download that failed is told to the user in a message dialog ("Der Download
+// ging nicht: " and the file's name), owned by the window "main" when it exists.
 //
-// Both run on the event-loop thread, as the framework calls them. They keep no state between
-// calls; a finished download changes nothing. Neither fails: with no Downloads folder (none is
-// known, or a missing one cannot be made), or no file name in the engine's proposal, the proposed
-// destination stays.
+// Both run on the event-loop thread, as the framework calls them. Their one state is AppState's
+// `running_downloads`: a destination they give is held there until its download is reported
+// finished. The dialog facility must be registered. Neither fails: with no Downloads folder (none
+// is known, or a missing one cannot be made), or no file name in the engine's proposal, the
+// proposed destination stays (and is not held).
 
 #include <string>
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/framework/dialog.h"
 #include "platform/framework/event.h"
 #include "platform/framework/window.h"
 #include "shell/src/lib/app/app_state.h"
+#include "shell/src/lib/app/warning.h"
 #include "shell/src/lib/instances/address_rules.h"
 #include "shell/src/lib/instances/store_file.h"
 #include "shell/src/lib/instances/store_saver.h"
@@ -21,15 +21,6 @@ namespace {
 
 constexpr fw::LogicalPosition kInstancePosition{kRailWidth, 0};
 constexpr fw::LogicalSize kInstanceInitialSize{800, 600};
-
-// A warning owned by the main window, gone with its OK button; returns at once.
-void tell_failed_save(const fw::ApplicationHandle& app, std::string text) {
-  fw::MessageDialog dialog = fw::new_message_box(fw::dialog_state(app), std::move(text));
-  fw::set_dialog_title(dialog, "Brindlemoor");
-  dialog.kind = fw::MessageKind::Warning;
-  if (const auto main = fw::window_by_label(app, "main")) fw::set_dialog_parent(dialog, *main);
-  fw::show_message_dialog(fw::dialog_state(app), std::move(dialog), [](bool) {});
-}
 
 void save(const fw::ApplicationHandle& app) {
   // The folder is found before the lock; a poisoned lock only skips the save.
@@ -47,7 +38,7 @@ void save(const fw::ApplicationHandle& app) {
                        // once (save_watch.h).
                        if (take_save_outcome(*app_state(handle).save_watch.lock_or_panic(), saved,
                                              outcome.has_value())) {
-                         tell_failed_save(handle, failed_save_text(file, outcome.error().error));
+                         show_warning(handle, failed_save_text(file, outcome.error().error));
                        }
                      });
 }

@@ -1,6 +1,7 @@
 #include "platform/framework/runtime/gtk/tests/http_server.h"
 
 #include <stdexcept>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,18 +11,23 @@
 
 namespace fw::gtk::testing {
 
-HttpServer::HttpServer(std::map<std::string, HttpPage> pages, Listening listening)
-    : pages_(std::move(pages)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+std::pair<int, int> bind_on_loopback() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (socket >= 0) ::close(socket);
     throw std::runtime_error("cannot bind on 127.0.0.1");
   }
-  port_ = ntohs(address.sin_port);
+  return {socket, ntohs(address.sin_port)};
+}
+
+HttpServer::HttpServer(std::map<std::string, HttpPage> pages, Listening listening)
+    : pages_(std::move(pages)) {
+  std::tie(listener_, port_) = bind_on_loopback();
   if (listening == Listening::Now) start_listening();
 }
 

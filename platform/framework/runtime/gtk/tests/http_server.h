@@ -16,6 +16,10 @@
 
 namespace fw::gtk::testing {
 
+// A TCP socket bound to 127.0.0.1 at a port that the system chose (close-on-exec, not listening
+// yet), and that port; throws std::runtime_error when it cannot bind.
+std::pair<int, int> bind_on_loopback();
+
 struct HttpPage {
   std::string content_type = "text/html; charset=utf-8";
   std::string body;

@@ -34,8 +34,8 @@ class ObservedHost final : public RuntimeHost {
     return inner_.on_download_requested(webview, address, std::move(proposed_destination));
   }
   void on_download_finished(WebviewId webview, std::string_view address,
-                            std::optional<std::string> saved_path, bool success) override {
-    inner_.on_download_finished(webview, address, std::move(saved_path), success);
+                            std::optional<std::string> destination, bool success) override {
+    inner_.on_download_finished(webview, address, std::move(destination), success);
   }
   void on_document_started(WebviewId webview) override { inner_.on_document_started(webview); }
   void on_page_process_ended(WebviewId webview, PageProcessEnd end) override {

@@ -99,9 +99,9 @@ DownloadDecision RecordingHost::on_download_requested(WebviewId webview, std::st
 }
 
 void RecordingHost::on_download_finished(WebviewId webview, std::string_view address,
-                                         std::optional<std::string> saved_path, bool success) {
+                                         std::optional<std::string> destination, bool success) {
   record({"download-finished", webview, std::string(address),
-          (success ? "ok " : "failed ") + saved_path.value_or("")});
+          (success ? "ok " : "failed ") + destination.value_or("")});
 }
 
 void RecordingHost::on_document_started(WebviewId webview) { record({"document", webview}); }

@@ -57,7 +57,7 @@ class RecordingHost : public RuntimeHost {
   DownloadDecision on_download_requested(WebviewId webview, std::string_view address,
                                          std::string proposed_destination) override;
   void on_download_finished(WebviewId webview, std::string_view address,
-                            std::optional<std::string> saved_path, bool success) override;
+                            std::optional<std::string> destination, bool success) override;
   void on_document_started(WebviewId webview) override;
   void on_page_process_ended(WebviewId webview, PageProcessEnd end) override;
   void on_menu_event(std::string_view item_id) override;

@@ -425,6 +425,10 @@ std::optional<MessageDialogView> open_message_dialog(const ApplicationHandle& ap
       .value_or(std::nullopt);
 }
 
+std::optional<std::size_t> open_message_dialog_count(const ApplicationHandle& app) {
+  return on_loop<std::size_t>(app, [](GtkRuntime&) { return open_message_dialogs().size(); });
+}
+
 bool focus_message_dialog(const ApplicationHandle& app) {
   const auto deadline = std::chrono::steady_clock::now() + kLoopTimeout;
   while (std::chrono::steady_clock::now() < deadline) {

@@ -114,6 +114,8 @@ struct MessageDialogView {
 };
 // Nothing when no message dialog is open.
 std::optional<MessageDialogView> open_message_dialog(const ApplicationHandle& app);
+// How many message dialogs of the process are open.
+std::optional<std::size_t> open_message_dialog_count(const ApplicationHandle& app);
 // Brings the open message dialog forward with the keyboard focus, as a window manager does with a
 // new dialog; false when none is open or it does not get the focus within 20 s.
 bool focus_message_dialog(const ApplicationHandle& app);

@@ -2,6 +2,7 @@
 
 #include "shell/src/lib/pages/download_path.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct Row {
   std::string file;
   std::vector<std::string> taken;  // names in the folder beforehand
   std::string expected;
+  std::vector<std::string> held = {};  // names given to downloads that still run
 };
 
 // Each row in a folder of its own; the chosen name can be made there.
@@ -27,7 +29,9 @@ void expect_chosen_names(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     TempDir dir;
     for (const std::string& taken : row.taken) write_file(dir.path() / taken, "x");
-    const std::filesystem::path path = unique_download_path(dir.path(), row.file);
+    std::set<std::filesystem::path> held;
+    for (const std::string& name : row.held) held.insert(dir.path() / name);
+    const std::filesystem::path path = unique_download_path(dir.path(), row.file, 0, held);
     EXPECT_EQ(path, dir.path() / row.expected) << row.name;
     EXPECT_LE(path.filename().string().size(), 255u) << row.name;
     write_file(path, "saved");
@@ -49,6 +53,20 @@ TEST(DownloadPath, first_free_name_by_the_last_dot) {
       {"trailing_dot_is_the_extension", "file.", {"file."}, "file (1)."},
       {"variant_taken_by_other_file_only", "x.bin", {"x (1).bin"}, "x.bin"},
       {"non_ascii_name", "Bericht über.pdf", {"Bericht über.pdf"}, "Bericht über (1).pdf"},
+  };
+  expect_chosen_names(rows);
+}
+
+TEST(DownloadPath, name_held_by_a_running_download_is_taken_before_its_file_exists) {
+  const std::vector<Row> rows = {
+      {"held_name_is_numbered", "same.txt", {}, "same (1).txt", {"same.txt"}},
+      {"held_and_existing_names_both_count",
+       "same.txt",
+       {"same.txt"},
+       "same (2).txt",
+       {"same (1).txt"}},
+      {"held_variant_alone_leaves_the_name_free", "same.txt", {}, "same.txt", {"same (1).txt"}},
+      {"same_name_held_in_another_folder", "same.txt", {}, "same.txt", {"other/same.txt"}},
   };
   expect_chosen_names(rows);
 }

@@ -198,6 +198,63 @@ TEST_F(DownloadsTest, viewer_closed_by_the_user_meanwhile_is_not_looked_for_agai
   EXPECT_TRUE(window_exists("main"));
 }
 
+// The file name that a download of `name` from the instance page, clicked for, is given.
+std::string requested_name(fw::headless::HeadlessRuntime& engine, const std::string& name) {
+  engine.user_acts("inst-a");
+  return std::filesystem::path(
+             engine.request_download("inst-a", "https://h.example/" + name, "/x/" + name)
+                 .destination)
+      .filename()
+      .string();
+}
+
+TEST_F(DownloadsTest, downloads_running_at_once_get_names_of_their_own_until_each_ends) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 4; ++i) names.push_back(requested_name(engine(), "same.txt"));
+  EXPECT_THAT(names,
+              ::testing::ElementsAre("same.txt", "same (1).txt", "same (2).txt", "same (3).txt"));
+  // The first is saved (its file is there), the second fails (nothing is left of it): the
+  // second's name is free again, the first's is taken by its file, the others' by their downloads.
+  write_file(downloads() / "same.txt", "saved");
+  engine().finish_download("inst-a", "https://h.example/same.txt",
+                           (downloads() / "same.txt").string(), true);
+  engine().finish_download("inst-a", "https://h.example/same.txt",
+                           (downloads() / "same (1).txt").string(), false);
+  EXPECT_EQ(requested_name(engine(), "same.txt"), "same (1).txt");
+  EXPECT_EQ(requested_name(engine(), "same.txt"), "same (4).txt");
+}
+
+TEST_F(DownloadsTest, failed_download_is_told_once_and_a_saved_one_is_not) {
+  const std::string saved = (downloads() / requested_name(engine(), "a.pdf")).string();
+  const std::string lost = (downloads() / requested_name(engine(), "vertrag.pdf")).string();
+  engine().finish_download("inst-a", "https://h.example/a.pdf", saved, true);
+  EXPECT_TRUE(engine().dialogs().empty());
+  engine().finish_download("inst-a", "https://h.example/vertrag.pdf", lost, false);
+  engine().run_pending();
+  ASSERT_EQ(engine().dialogs().size(), 1u);
+  const fw::headless::ShownDialog told = engine().dialogs()[0];
+  EXPECT_EQ(told.text, "Der Download ging nicht: vertrag.pdf");
+  EXPECT_EQ(told.title, "Brindlemoor");
+  EXPECT_EQ(told.kind, fw::MessageKind::Warning);
+  EXPECT_EQ(told.parent_label, "main");
+  EXPECT_FALSE(told.buttons);
+}
+
+TEST_F(DownloadsTest, download_of_a_viewer_closed_meanwhile_holds_its_name_and_tells_its_failure) {
+  open_viewer();
+  const fw::WebviewId viewer = engine().webview_id("viewer-0");
+  const std::string destination =
+      download_on_click("viewer-0", "https://h.example/r", "/x/report.pdf").destination;
+  ASSERT_EQ(destination, (downloads() / "report.pdf").string());
+  ASSERT_TRUE(wait_until_closed("viewer-0"));
+  EXPECT_EQ(requested_name(engine(), "report.pdf"), "report (1).pdf");
+  engine().finish_download(viewer, "https://h.example/r", destination, false);
+  engine().run_pending();
+  ASSERT_EQ(engine().dialogs().size(), 1u);
+  EXPECT_EQ(engine().dialogs()[0].text, "Der Download ging nicht: report.pdf");
+  EXPECT_EQ(requested_name(engine(), "report.pdf"), "report.pdf");
+}
+
 TEST_F(DownloadsTest, finished_download_changes_nothing_and_closes_nothing) {
   open_viewer();
   engine().finish_download("inst-a", "https://h.example/a", (downloads() / "a.pdf").string(), true);

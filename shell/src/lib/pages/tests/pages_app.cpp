@@ -1,5 +1,6 @@
 #include "shell/src/lib/pages/tests/pages_app.h"
 
+#include "platform/framework/dialog.h"
 #include "platform/framework/opener.h"
 #include "platform/framework/webview.h"
 #include "platform/framework/window.h"
@@ -12,6 +13,7 @@ namespace brindlemoor::test_support {
 void PagesAppTest::SetUp() {
   auto builder = fw::new_app_builder(runtime);
   fw::register_plugin(builder, fw::opener_plugin());
+  fw::register_plugin(builder, fw::dialog_plugin());
   fw::manage_state<AppState>(builder);
   fw::set_setup_hook(builder, [](fw::ApplicationHandle& handle) -> fw::Result<void> {
     auto window = fw::build_window(fw::describe_window(handle, "main"));

@@ -1,9 +1,9 @@
 #pragma once
 
 // A shell application on the headless runtime for tests of what instance pages and viewer windows
-// do: the opener facility and AppState as the program registers them, the window "main", and the
-// instance web view "inst-a" for https://h.example/ built as view synchronisation builds it.
-// The test's thread is the event loop.
+// do: the opener and dialog facilities and AppState as the program registers them, the window
+// "main", and the instance web view "inst-a" for https://h.example/ built as view synchronisation
+// builds it. The test's thread is the event loop.
 
 #include <chrono>
 #include <memory>

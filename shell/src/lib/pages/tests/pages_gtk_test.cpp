@@ -18,6 +18,7 @@
 
 #include "platform/framework/app.h"
 #include "platform/framework/context.h"
+#include "platform/framework/dialog.h"
 #include "platform/framework/opener.h"
 #include "platform/framework/runtime/gtk/gtk_runtime.h"
 #include "platform/framework/runtime/gtk/tests/http_server.h"
@@ -703,6 +704,7 @@ int main(int argc, char** argv) {
       }});
   fw::AppBuilder builder = fw::new_app_builder(shared.runtime);
   fw::register_plugin(builder, fw::opener_plugin());
+  fw::register_plugin(builder, fw::dialog_plugin());
   fw::manage_state<AppState>(builder);
   fw::Context context;
   context.config.product_name = "Brindlemoor";
