@@ -53,6 +53,7 @@ struct WindowSpec {
   std::optional<double> min_inner_height;
   std::shared_ptr<const Menu> menu;  // the menu bar to draw; null for none
   std::optional<RgbaImage> icon;
+  std::optional<std::uint32_t> background;  // 0xRRGGBB of the client area; absent: the theme's
 };
 
 struct WebviewSpec {

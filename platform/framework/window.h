@@ -10,6 +10,7 @@
 // are posted to the loop; those that return a value (sizes, scale factor, created windows) wait for
 // the answer, the others return once posted. Lookups by label read the registry directly.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,7 +42,8 @@ class WindowRef {
 };
 
 // What a window builder describes; every attribute not set keeps the framework's default
-// (800 × 600, resizable, decorated, no minimum, the application menu and default icon).
+// (800 × 600, resizable, decorated, no minimum, the application menu and default icon, the
+// theme's background).
 struct WindowBuilder {
   ApplicationHandle app;
   std::string label;
@@ -49,12 +51,16 @@ struct WindowBuilder {
   std::optional<LogicalSize> inner_size;
   std::optional<double> min_inner_width;
   std::optional<double> min_inner_height;
+  std::optional<std::uint32_t> background;
 };
 
 WindowBuilder describe_window(const ApplicationHandle& app, std::string label);
 void set_window_title(WindowBuilder& builder, std::string title);
 void set_window_inner_size(WindowBuilder& builder, double width, double height);
 void set_window_min_inner_size(WindowBuilder& builder, double width, double height);
+// The colour (0xRRGGBB) of the client area wherever no web view covers it, or a transparent page
+// lets it show; from the window's first frame on, before any page has drawn.
+void set_window_background(WindowBuilder& builder, std::uint32_t rgb);
 
 // Creates the window (waits for the loop). Errors: LabelTaken, Refused, EventLoopGone.
 [[nodiscard]] Result<WindowRef> build_window(WindowBuilder&& builder);

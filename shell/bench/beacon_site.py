@@ -2,7 +2,9 @@
 
 Usage: beacon_site.py PORT
 Serves "/index.html" (about 50 KB of text and one small image, the same every time), "/img.png" and
-"/rail.html" (a small page in the rail's place, for the bare window). The site's load handler asks
+"/rail.html" (a small page in the rail's place, for the bare window: "?n=N" gives it N buttons, 4
+by default, placed as the program's rail places its instance buttons; a click on one posts its
+number to the bare window, which shows that site). The site's load handler asks
 for "/loaded?…"; the server answers 204 and prints "LOADED <CLOCK_MONOTONIC microseconds>" on its
 standard output, so that every contender is timed by the same event in the same clock.
 """
@@ -57,14 +59,18 @@ h2{{color:#345}} img{{float:right;margin:0 0 1em 1em}}</style></head>
 """
 
 
-RAIL = """<!doctype html><html><head><meta charset="utf-8"><title>rail</title>
-<style>body{margin:0;background:#223}.b{width:44px;height:44px;margin:12px auto;border-radius:10px;background:#667}</style>
-</head><body><div class="b"></div><div class="b"></div><div class="b"></div><div class="b"></div></body></html>
+def rail_page(buttons):
+    return f"""<!doctype html><html><head><meta charset="utf-8"><title>rail</title>
+<style>html,body{{margin:0;height:100%;background:#223}}
+nav{{display:flex;flex-direction:column;align-items:center;gap:10px;padding:14px 0;height:100%;box-sizing:border-box}}
+button{{width:44px;height:44px;flex-shrink:0;border:0;border-radius:13px;background:#667}}</style>
+</head><body><nav>{"<button></button>" * buttons}</nav>
+<script>document.querySelectorAll("button").forEach((b, n) => b.addEventListener("click",
+  () => window.webkit.messageHandlers.rail.postMessage(n)));</script></body></html>
 """
 
 PAGES = {
     "/index.html": ("text/html; charset=utf-8", site_page().encode()),
-    "/rail.html": ("text/html; charset=utf-8", RAIL.encode()),
     "/img.png": ("image/png", png(64, 64)),
 }
 
@@ -80,8 +86,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
-        kind, body = PAGES.get(self.path.split("?")[0], ("text/plain", b"not found"))
-        self.send_response(200 if self.path.split("?")[0] in PAGES else 404)
+        path, _, query = self.path.partition("?")
+        if path == "/rail.html":
+            buttons = int(query[2:]) if query.startswith("n=") and query[2:].isdigit() else 4
+            kind, body = "text/html; charset=utf-8", rail_page(buttons).encode()
+        else:
+            kind, body = PAGES.get(path, ("text/plain", b"not found"))
+        self.send_response(200 if path in PAGES or path == "/rail.html" else 404)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()

@@ -20,9 +20,27 @@ settle=${BM_BENCH_SETTLE:-5}
 build_all() {
   "$root/scripts/install-deps.sh" test
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBM_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" -j 4 --target brindlemoor >/dev/null
+  cmake --build "$build" -j 3 --target brindlemoor >/dev/null
   mkdir -p "$build/bench"
   cc -O2 -Wall -Wextra -Werror -o "$probe" "$root/shell/bench/xprobe.c" -lX11 -lXtst
+}
+
+# Builds what the side-by-side benchmarks run beside the program: the bare window and the window
+# watcher.
+build_bench_tools() {
+  # shellcheck disable=SC2046 # pkg-config's flags, one a word
+  cc -O2 -Wall -Wextra -Werror -o "$build/bench/bare_window" "$root/shell/bench/bare_window.c" \
+    $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+  cc -O2 -Wall -Wextra -Werror -o "$build/bench/xwindow" "$root/shell/bench/xwindow.c" -lX11
+}
+
+# Runs the command in a network namespace with only loopback where the system allows one (as
+# root), else as it is.
+in_loopback_namespace() {
+  if unshare -n true 2>/dev/null; then
+    exec unshare -n sh -c 'ip link set lo up && exec "$@"' sh "$@"
+  fi
+  exec "$@"
 }
 
 # Runs the calling script again under an Xvfb of its own, so that nothing else is on the screen.

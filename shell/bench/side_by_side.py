@@ -1,6 +1,6 @@
 """The program side by side with a bare window holding two web views (bare_window.c), in one run.
 
-Usage: side_by_side.py PROGRAM BARE_WINDOW [--runs N] [--idle S] [--results FOLDER] [--unsandboxed]
+Usage: side_by_side.py PROGRAM BARE_WINDOW XWINDOW [--runs N] [--idle S] [--results FOLDER] [--unsandboxed]
 (side_by_side.sh builds both and runs this under a network namespace with only loopback.)
 
 The bare window runs the engine as the program does on this machine: the same compositing choice
@@ -12,10 +12,13 @@ warm-up of each, the contenders take turns: program, bare, program, bare, … Ev
 fresh data, cache and configuration folders; the program's store holds one instance, the site, and
 its update endpoint is a closed loopback port. Per run:
 - loaded: from just before the process starts to the site's load beacon, stamped by the server;
+- mapped: from the same start to the first map of its main window (a top-level window of at least
+  200 x 200 pixels), as the X server reports it to a watcher (xwindow.c) started before it;
 - memory: the Pss summed over the contender's processes IDLE seconds after the load, and the
   anonymous part of it (the file-backed part shrinks as the system reclaims page cache);
-- CPU: the process tree's CPU time from its start to the load, and over the IDLE seconds after
-  the load in % of one core;
+- CPU: the process tree's CPU time from its start to the load, over the IDLE seconds after the
+  load in % of one core (the work that ends after the load counts there), and over the IDLE
+  seconds after those (idle, in % of one core);
 - for the program, the second start: a start while it runs, from its start to its exit (it hands
   over to the running copy), and its exit code.
 Ratios compare the program with the bare window of the same run: the ratio of the medians and the
@@ -101,6 +104,29 @@ def sample(root):
             for pid in tree_of(root, stats)}
 
 
+def settled(before, after):
+    """What the samples (monotonic µs, sample) before and after some idle time say: the memory at the
+    end, summed and by process, and the CPU used in between, in % of one core."""
+    (t0, s0), (t1, s1) = before, after
+    return {"pss_mib": sum(v["pss"] for v in s1.values()) / 1024, "anon_mib": sum(v["anon"] for v in s1.values()) / 1024,
+            "cpu_pct": 100.0 * sum(v["ticks"] - s0.get(p, {"ticks": 0})["ticks"] for p, v in s1.items()) / HZ / (
+                (t1 - t0) / 1e6),
+            "pss_and_anon_kib_by_process": sorted(((v["name"], v["pss"], v["anon"]) for v in s1.values()),
+                                                  key=lambda x: -x[1])}
+
+
+def end_run(process, log, profile):
+    """Ends the contender with all its processes, and removes its folders."""
+    end_tree(process.pid)
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        pass
+    log.close()
+    shutil.rmtree(profile, ignore_errors=True)
+    reap()
+
+
 def end_tree(root):
     for sig, wait in ((signal.SIGTERM, 5.0), (signal.SIGKILL, 2.0)):
         pids = tree_of(root, all_stats())
@@ -184,9 +210,10 @@ class Bench:
 
     def command(self, contender, profile):
         if contender.startswith("bare"):
-            command = [self.args.bare, f"{self.site}/rail.html", f"{self.site}/index.html", profile]
+            command = [self.args.bare, f"{self.site}/rail.html", profile]
             command += ["never"] if self.never else []
-            return command + (["sandbox"] if self.sandbox and contender == "bare" else []), {}
+            command += ["sandbox"] if self.sandbox and contender == "bare" else []
+            return command + [f"{self.site}/index.html"], {}
         config = os.path.join(profile, "config")
         os.makedirs(config)
         with open(os.path.join(config, "instances.json"), "w") as store:
@@ -204,10 +231,17 @@ class Bench:
         log = open(os.path.join(self.args.results, log_name), "w")
         result = {"contender": contender, "others_engine_processes": engine_processes_now()}
         reap()
+        watcher = subprocess.Popen([self.args.xwindow, "map", "60000"], stdout=subprocess.PIPE, text=True)
+        watcher.stdout.readline()  # "ready": it watches the screen
         start = monotonic_us()
         process = subprocess.Popen(command, env=environment, stdout=log, stderr=log, start_new_session=True)
         loaded = self.beacons.first_after(start, 60)
         result["loaded_ms"] = (loaded - start) / 1000 if loaded else None
+        mapped = watcher.stdout.readline().strip() if loaded else ""
+        result["mapped_ms"] = (int(mapped) - start) / 1000 if mapped else None
+        if watcher.poll() is None:
+            watcher.kill()
+        watcher.wait()
         load_us = monotonic_us()
         samples = [(load_us, sample(process.pid))]
         time.sleep(max(0.0, idle - (monotonic_us() - load_us) / 1e6))
@@ -217,23 +251,13 @@ class Bench:
         result["cpu_ms_to_load"] = 1000.0 * sum(v["ticks"] for v in s0.values()) / HZ
         result["cpu_ms_to_load_by_process"] = sorted(((v["name"], 1000.0 * v["ticks"] / HZ) for v in s0.values()),
                                                      key=lambda x: -x[1])
-        result["pss_mib"] = sum(v["pss"] for v in s1.values()) / 1024
-        result["anon_mib"] = sum(v["anon"] for v in s1.values()) / 1024
-        result["cpu_pct"] = 100.0 * sum(v["ticks"] - s0.get(p, {"ticks": 0})["ticks"] for p, v in s1.items()) / HZ / (
-            (t1 - t0) / 1e6)
+        result.update(settled(*samples))
         result["processes"] = sorted(v["name"] for v in s1.values())
-        result["pss_and_anon_kib_by_process"] = sorted(((v["name"], v["pss"], v["anon"]) for v in s1.values()),
-                                                       key=lambda x: -x[1])
+        time.sleep(idle)
+        result["cpu_pct_later"] = settled(samples[1], (monotonic_us(), sample(process.pid)))["cpu_pct"]
         if contender == "program" and loaded:
             result.update(self.second_start(command, environment, log))
-        end_tree(process.pid)
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            pass
-        log.close()
-        shutil.rmtree(profile, ignore_errors=True)
-        reap()
+        end_run(process, log, profile)
         return result
 
     def second_start(self, command, environment, log):
@@ -248,14 +272,14 @@ class Bench:
 
 
 # ---------- the environment ----------
-def start_environment(scratch):
+def start_environment(scratch, screen="1920x1080x24"):
     for folder in ("home", "config", "cache", "data", "runtime"):
         os.makedirs(os.path.join(scratch, folder), mode=0o700)
     os.environ.update(HOME=f"{scratch}/home", XDG_CONFIG_HOME=f"{scratch}/config", XDG_CACHE_HOME=f"{scratch}/cache",
                       XDG_DATA_HOME=f"{scratch}/data", XDG_RUNTIME_DIR=f"{scratch}/runtime", TMPDIR=scratch)
     processes = []
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
                             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     processes.append(xvfb)
@@ -307,24 +331,31 @@ def report(rows, load_before, load_after, bench):
           f"web-process sandbox: {'on' if bench.sandbox else 'off'} (the bare window as the program)")
     print(f"load average (1, 5, 15 min) before: {load_before}, after: {load_after}")
     print(f"other programs' engine processes during the runs: median {median_of(rows, 'others_engine_processes'):.0f}")
-    print(f"{'contender':16} {'runs':>4} {'loaded ms':>10} {'min':>7} {'max':>7} {'Pss MiB':>8} {'anon MiB':>8} "
-          f"{'Pss@load':>8} {'CPU ms to load':>14} {'CPU % after':>11}")
+    print(f"{'contender':16} {'runs':>4} {'loaded ms':>10} {'min':>7} {'max':>7} {'mapped ms':>10} {'min':>7} "
+          f"{'max':>7} {'Pss MiB':>8} {'anon MiB':>8} {'Pss@load':>8} {'CPU ms to load':>14} {'CPU % after':>11} "
+          f"{'CPU % later':>11}")
     for name in dict.fromkeys(row["contender"] for row in rows):
         mine = [row for row in rows if row["contender"] == name]
         loaded = [row["loaded_ms"] for row in mine if row["loaded_ms"] is not None]
+        mapped = [row["mapped_ms"] for row in mine if row.get("mapped_ms") is not None]
         print(f"{name:16} {len(loaded):>4} {median_of(mine, 'loaded_ms'):>10.0f} {min(loaded, default=0):>7.0f} "
-              f"{max(loaded, default=0):>7.0f} {median_of(mine, 'pss_mib'):>8.1f} {median_of(mine, 'anon_mib'):>8.1f} "
+              f"{max(loaded, default=0):>7.0f} {median_of(mine, 'mapped_ms'):>10.0f} {min(mapped, default=0):>7.0f} "
+              f"{max(mapped, default=0):>7.0f} {median_of(mine, 'pss_mib'):>8.1f} {median_of(mine, 'anon_mib'):>8.1f} "
               f"{median_of(mine, 'pss_mib_at_load'):>8.1f} {median_of(mine, 'cpu_ms_to_load'):>14.0f} "
-              f"{median_of(mine, 'cpu_pct'):>11.1f}")
+              f"{median_of(mine, 'cpu_pct'):>11.1f} {median_of(mine, 'cpu_pct_later'):>11.1f}")
     program = [row for row in rows if row["contender"] == "program"]
     for name in ("bare", "bare-unsandboxed"):
         bare = [row for row in rows if row["contender"] == name]
-        for key, label in (("loaded_ms", "time"), ("pss_mib", "memory (Pss)"), ("anon_mib", "memory (anonymous Pss)")):
+        for key, label in (("loaded_ms", "time to loaded"), ("mapped_ms", "time to mapped"), ("pss_mib", "memory (Pss)"),
+                           ("anon_mib", "memory (anonymous Pss)")):
             turns = [p[key] / b[key] for p, b in zip(program, bare) if p.get(key) and b.get(key)]
             if not turns:
                 continue
             print(f"program / {name}, {label}: {median_of(program, key) / median_of(bare, key):.3f} as a ratio of the "
                   f"medians, {statistics.median(turns):.3f} as the median of the per-turn ratios")
+        for key, label in (("cpu_pct", "CPU after the load"), ("cpu_pct_later", "CPU later (idle)")):
+            if bare and median_of(bare, key) == median_of(bare, key):
+                print(f"program - {name}, {label}: {median_of(program, key) - median_of(bare, key):+.2f} points of a core")
     seconds = [row for row in program if "second_start_ms" in row]
     codes = sorted({row["second_start_exit"] for row in seconds})
     print(f"second start while the program runs: median {median_of(seconds, 'second_start_ms'):.0f} ms to its exit, "
@@ -335,6 +366,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
     parser.add_argument("bare")
+    parser.add_argument("xwindow")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--results", default=None)
@@ -366,7 +398,7 @@ def main():
                     out.write(json.dumps(row) + "\n")
                     out.flush()
                     rows.append(row)
-                    print(turn, contender, "loaded", row["loaded_ms"], "Pss", round(row["pss_mib"], 1),
+                    print(turn, contender, "loaded", row["loaded_ms"], "mapped", row["mapped_ms"], "Pss", round(row["pss_mib"], 1),
                           "CPU", round(row["cpu_pct"], 1), flush=True)
     finally:
         stop_environment(processes)

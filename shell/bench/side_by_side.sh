@@ -13,14 +13,9 @@ idle=${2:-10}
 extra=("${@:3}")
 
 build_all
-# shellcheck disable=SC2046 # pkg-config's flags, one a word
-cc -O2 -Wall -Wextra -Werror -o "$build/bench/bare_window" "$root/shell/bench/bare_window.c" \
-  $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+build_bench_tools
 
-command=(python3 "$root/shell/bench/side_by_side.py" "$program" "$build/bench/bare_window"
+command=(python3 "$root/shell/bench/side_by_side.py" "$program" "$build/bench/bare_window" "$build/bench/xwindow"
   --runs "$runs" --idle "$idle" --results "$build/bench/side-by-side/$(date +%Y%m%d-%H%M%S)"
   "${extra[@]}")
-if unshare -n true 2>/dev/null; then
-  exec unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${command[@]}"
-fi
-exec "${command[@]}"
+in_loopback_namespace "${command[@]}"

@@ -1,8 +1,9 @@
 /* Watches one pixel of the X screen for the benchmarks beside this file: it waits until the pixel
  * shows one of the given colours and prints the milliseconds since a start time. With -k it first
- * types a key combination through XTest, with the pointer at the pixel, and counts from there.
+ * types a key combination through XTest, with the pointer at the pixel, and counts from there; with
+ * -c it first clicks the primary button at the point CX,CY and counts from there.
  *
- * Usage: xprobe [-s START_US] [-t TIMEOUT_MS] [-k ctrl+KEY] X Y RRGGBB[,RRGGBB...]
+ * Usage: xprobe [-s START_US] [-t TIMEOUT_MS] [-k ctrl+KEY | -c CX,CY] X Y RRGGBB[,RRGGBB...]
  *   START_US  the start in microseconds since the epoch (bash: ${EPOCHREALTIME/./}); default now
  * Exit status 0 when a colour showed, 1 on time-out (the last colour seen goes to stderr), 2 on
  * bad arguments or no display. */
@@ -47,12 +48,25 @@ static int type_keys(Display* display, const char* combination) {
   return 1;
 }
 
+/* Moves the pointer to CX,CY and presses and releases the primary button there. */
+static int click_at(Display* display, const char* point) {
+  int x = 0;
+  int y = 0;
+  if (sscanf(point, "%d,%d", &x, &y) != 2) return 0;
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+  return 1;
+}
+
 int main(int argc, char** argv) {
   long long start = 0;
   long timeout_ms = 30000;
   const char* keys = NULL;
+  const char* click = NULL;
   int option;
-  while ((option = getopt(argc, argv, "s:t:k:")) != -1) {
+  while ((option = getopt(argc, argv, "s:t:k:c:")) != -1) {
     switch (option) {
       case 's':
         start = atoll(optarg);
@@ -63,12 +77,16 @@ int main(int argc, char** argv) {
       case 'k':
         keys = optarg;
         break;
+      case 'c':
+        click = optarg;
+        break;
       default:
         return 2;
     }
   }
   if (argc - optind != 3) {
-    fprintf(stderr, "usage: xprobe [-s START_US] [-t TIMEOUT_MS] [-k ctrl+KEY] X Y RRGGBB[,...]\n");
+    fprintf(stderr,
+            "usage: xprobe [-s START_US] [-t TIMEOUT_MS] [-k ctrl+KEY | -c CX,CY] X Y RRGGBB[,...]\n");
     return 2;
   }
   int x = atoi(argv[optind]);
@@ -88,6 +106,9 @@ int main(int argc, char** argv) {
     XSync(display, False);
     if (start == 0) start = now_us();
     if (!type_keys(display, keys)) return 2;
+  } else if (click) {
+    if (start == 0) start = now_us();
+    if (!click_at(display, click)) return 2;
   }
   if (start == 0) start = now_us();
 

@@ -135,6 +135,7 @@ Result<WindowRef> AppCore::create_window_now(const WindowBuilder& builder) {
   if (builder.inner_size) description.inner_size = *builder.inner_size;
   description.min_inner_width = builder.min_inner_width;
   description.min_inner_height = builder.min_inner_height;
+  description.background = builder.background;
   description.icon = context_.default_window_icon;
   {
     auto registry = registry_.lock_or_panic();

@@ -39,7 +39,8 @@ Result<T> on_window(const WindowRef& window, F op) {
 const std::string& WindowRef::label() const { return record_->label; }
 
 WindowBuilder describe_window(const ApplicationHandle& app, std::string label) {
-  return WindowBuilder{app, std::move(label), "", std::nullopt, std::nullopt, std::nullopt};
+  return WindowBuilder{app,          std::move(label), "",          std::nullopt,
+                       std::nullopt, std::nullopt,     std::nullopt};
 }
 
 void set_window_title(WindowBuilder& builder, std::string title) {
@@ -53,6 +54,10 @@ void set_window_inner_size(WindowBuilder& builder, double width, double height) 
 void set_window_min_inner_size(WindowBuilder& builder, double width, double height) {
   builder.min_inner_width = width;
   builder.min_inner_height = height;
+}
+
+void set_window_background(WindowBuilder& builder, std::uint32_t rgb) {
+  builder.background = rgb & 0xffffffu;
 }
 
 Result<WindowRef> build_window(WindowBuilder&& builder) {

@@ -1,5 +1,6 @@
 #include "platform/framework/runtime/gtk/compositing.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -21,6 +22,20 @@ bool usable_render_node(const std::filesystem::path& entry) {
 }
 
 }  // namespace
+
+bool export_compositing_choice(Compositing choice) {
+  if (choice != Compositing::Never || std::getenv(kDisableCompositingVariable) != nullptr) {
+    return false;
+  }
+  return ::setenv(kDisableCompositingVariable, "1", 0) == 0;
+}
+
+GAppLaunchContext* launch_context_for_others(bool exported) {
+  if (!exported) return nullptr;
+  GAppLaunchContext* launch = g_app_launch_context_new();
+  g_app_launch_context_unsetenv(launch, kDisableCompositingVariable);
+  return launch;
+}
 
 Compositing compositing_for(const std::filesystem::path& device_folder,
                             const char* disable_compositing) {

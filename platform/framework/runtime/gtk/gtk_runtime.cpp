@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/panic.h"
+#include "platform/framework/runtime/gtk/compositing.h"
 #include "platform/framework/runtime/gtk/display_loss.h"
 #include "platform/framework/runtime/gtk/end_signals.h"
 #include "platform/framework/runtime/gtk/engine.h"
@@ -46,7 +47,7 @@ GtkRuntime::~GtkRuntime() {
   for (auto& [id, window] : windows_) {
     g_signal_handlers_disconnect_by_data(window->window, window.get());
     g_signal_handlers_disconnect_by_data(window->client, window.get());
-    if (window->show_source != 0) g_source_remove(window->show_source);
+    stop_awaiting_first_frame(*window);
   }
   if (web_context_ != nullptr) g_signal_handlers_disconnect_by_data(web_context_, this);
   if (print_dialog_ != nullptr) g_signal_handlers_disconnect_by_data(print_dialog_, this);
@@ -73,6 +74,13 @@ Result<void> GtkRuntime::initialise(const Context& context) {
                               ? Result<std::string>(*options_.web_process_extension_folder)
                               : web_process_folder();
   if (!extension_folder) return base::unexpected(std::move(extension_folder).error());
+  // Chosen before any thread starts, since the choice may set the engine's variable.
+  Compositing compositing =
+      compositing_for(kDrmDeviceFolder, std::getenv(kDisableCompositingVariable));
+  compositing_exported_ = export_compositing_choice(compositing);
+  // The text of the window's menu bar will want fontconfig's configuration: the font map reads it
+  // on a thread of its own, meanwhile.
+  (void)pango_cairo_font_map_get_default();
   // Before GTK opens the display, which takes the startup id out of the environment.
   LaunchTokens tokens = launch_tokens_from_environment();
   // Started first: the check runs while the display is opened and the session claimed.
@@ -90,8 +98,7 @@ Result<void> GtkRuntime::initialise(const Context& context) {
   auto made = make_web_context(*this, context, *extension_folder, sandbox);
   if (!made) return base::unexpected(std::move(made).error());
   web_context_ = *made;
-  settings_ = make_web_settings(
-      compositing_for(kDrmDeviceFolder, std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE")));
+  settings_ = make_web_settings(compositing);
   if (context.default_window_icon) {
     if (GdkPixbuf* icon = pixbuf_of(*context.default_window_icon)) {
       gtk_window_set_default_icon(icon);
@@ -224,7 +231,6 @@ void GtkRuntime::bring_first_window_forward(const LaunchTokens& tokens) {
     if (window->closing) continue;
     // Starting the program again is the user's request for its window, as a focus request is; the
     // launcher's token of that start lets compositors that demand one raise it.
-    show_window_now(*window);
     present_with_launch_tokens(window->window, tokens);
     (void)focus_window(id);
     return;
@@ -252,7 +258,10 @@ Result<void> GtkRuntime::open_uri(std::string_view address) {
   if (options_.open_uri) return options_.open_uri(address);
   std::string uri(address);
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+  GAppLaunchContext* launch = launch_context_for_others(compositing_exported_);
+  bool launched = g_app_info_launch_default_for_uri(uri.c_str(), launch, &error);
+  if (launch != nullptr) g_object_unref(launch);
+  if (!launched) {
     std::string message = error != nullptr ? error->message : "no handler";
     g_clear_error(&error);
     return base::unexpected(Error{ErrorKind::Refused, std::move(message)});

@@ -17,8 +17,8 @@
 // for every page, when the loop ends, even while the page does not answer. SIGTERM, SIGINT and
 // SIGHUP end the loop as request_exit(0) does; `run` then ends the process by that same signal.
 //
-// A new window appears once the caller's current message is done (before any other task of the
-// loop), so that the web views made for it in the same message start their engine processes first.
+// A new window is shown at once; the web views made for it start loading once its first frame has
+// been drawn, so that a start shows the window before the engine's work (first_frame.cpp).
 //
 // What a page starts outside itself needs the user's action (webview.h): every mouse button or key
 // press that reaches a web view is told to the host. A page's print() shows the runtime's own print
@@ -27,6 +27,8 @@
 //
 // The engine composites on the GPU where the machine has a render node that the user may open
 // (compositing.h); elsewhere, and when WEBKIT_DISABLE_COMPOSITING_MODE says so, it never does.
+// Where the runtime chose "never", it sets that variable for the engine's processes, and takes it
+// out again for the programs that open_uri starts.
 
 #include <cstdint>
 #include <functional>

@@ -40,12 +40,13 @@ struct NativeWindow {
   PhysicalSize last_size;
   std::optional<std::pair<int, int>> last_position;
   bool closing = false;
-  guint relayout_source = 0;  // pending after_client_allocation
-  guint show_source = 0;      // pending first show (show_window_now)
-  bool shown = false;
-  LogicalSize inner_size;            // asked for at creation
+  guint relayout_source = 0;         // pending after_client_allocation
   WebviewId last_shown = 0;          // the web view made visible last, first in line for the focus
   std::shared_ptr<WindowKeys> keys;  // the key-press handler's state (window_keys.h)
+  // Until the first frame is drawn, the window's web views wait to load (see first_frame.cpp).
+  bool first_frame_drawn = false;
+  GdkFrameClock* frame_clock = nullptr;  // held while the first frame is awaited
+  guint first_frame_source = 0;          // the start of the waiting loads, or their time-out
 };
 
 // A navigation that the host routes when it is the top document's, let go and waiting for the
@@ -73,6 +74,7 @@ struct NativeWebview {
   // Its page's process has ended and no new document has been committed since: the web view
   // takes no keys.
   bool page_process_ended = false;
+  std::optional<std::string> waiting_load;  // the address to load once its window has been drawn
 };
 
 class GtkRuntime final : public Runtime {
@@ -168,8 +170,14 @@ class GtkRuntime final : public Runtime {
   // Gives the keyboard focus to a visible web view of the window (the one shown last, else the
   // first made) when the window has no focus widget.
   void refocus_window(WindowId id);
-  // Shows a window whose first show is still pending; nothing for one already shown.
-  void show_window_now(NativeWindow& window);
+  // Waits for the window's first frame (just shown) before its web views start loading.
+  void await_first_frame(NativeWindow& window);
+  // Loads the address now, or once the web view's window has been drawn.
+  void load_when_drawn(NativeWebview& webview, std::string address);
+  // The window's first frame is drawn (or not in time): its web views start loading, those of
+  // remote pages first.
+  void start_waiting_loads(NativeWindow& window);
+  void stop_awaiting_first_frame(NativeWindow& window);
   // Lays the client area's children out again after the client area got `width` × `height`.
   void place_webviews(NativeWindow& window);
   std::uint64_t next_dialog_number() { return next_dialog_++; }
@@ -206,6 +214,7 @@ class GtkRuntime final : public Runtime {
   GtkWidget* print_dialog_ = nullptr;
 
   std::unique_ptr<SessionClaim> claim_;
+  bool compositing_exported_ = false;  // this process set the engine's compositing variable
   WebKitWebContext* web_context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   GCancellable* lifetime_ = g_cancellable_new();

@@ -12,10 +12,13 @@ constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
 constexpr std::uint64_t kLeastLimitMib = 1024;
 constexpr std::uint64_t kMostLimitMib = 4096;
 // The engine's default looks every 30 s, in which a page can allocate tens of GiB (about 1 GiB a
-// second was measured here). Looking every second holds that overshoot near 1 GiB. Measured on an
-// idle web process: about 0.4 % of a core, the same as every 2 s (every 5 s: 0.16 %; every 30 s:
-// 0.03 %).
-constexpr double kPollSeconds = 1.0;
+// second was measured here). Each look costs every web process a few milliseconds, whether its
+// page is busy or idle: measured with ten idle instances, 0.46 % of a core per web process when
+// looking every second, 0.11 % every 5 s, nothing measurable every 30 s. Every 5 s holds the
+// overshoot near 5 GiB and keeps a program with one instance within a fifth of a point of a core
+// of a shell that does not look at all; every second would cost it a whole point, and twenty
+// instances a tenth of a core, all the time.
+constexpr double kPollSeconds = 5.0;
 // Ended when it still holds the whole limit after giving back what it could.
 constexpr double kKillFraction = 1.0;
 

@@ -147,7 +147,7 @@ Result<void> GtkRuntime::create_webview(WindowId window_id, WebviewId id,
   // The window's first web view takes the keyboard focus, as a browser's page does: without a focus
   // widget, keys typed into the window reach no page, though the page shows a focused field.
   if (gtk_window_get_focus(window->window) == nullptr) gtk_widget_grab_focus(GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, description.start_url.c_str());
+  load_when_drawn(webview, description.start_url);
   return {};
 }
 
@@ -262,7 +262,8 @@ Result<void> GtkRuntime::close_webview(WebviewId id) {
 Result<void> GtkRuntime::navigate_webview(WebviewId id, std::string_view address) {
   NativeWebview* webview = find_webview(id);
   if (webview == nullptr) return base::unexpected(webview_not_found());
-  webkit_web_view_load_uri(webview->view, std::string(address).c_str());
+  // Before its window is drawn, the address takes the place of the one waiting.
+  load_when_drawn(*webview, std::string(address));
   return {};
 }
 

@@ -140,6 +140,16 @@ void on_drop_received(GtkWidget*, GdkDragContext* context, int, int, GtkSelectio
   send_window_event(window, {.kind = WindowEvent::Kind::DragDrop, .size = window.last_size});
 }
 
+// The client area in the window's own colour (0xRRGGBB in the handler's data), beneath its web
+// views: drawn before them, wherever the frame redraws.
+gboolean draw_background(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto rgb = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
+                       (rgb & 0xff) / 255.0);
+  cairo_paint(cr);
+  return FALSE;  // the web views follow
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto& window = *static_cast<NativeWindow*>(data);
   window.runtime->forget_window(window);
@@ -192,7 +202,6 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& descriptio
       GTK_WIDGET(window.client),
       description.min_inner_width ? logical_pixels(*description.min_inner_width) : -1,
       description.min_inner_height ? logical_pixels(*description.min_inner_height) : -1);
-  window.inner_size = description.inner_size;
   if (description.icon) {
     if (GdkPixbuf* icon = pixbuf_of(*description.icon)) {
       gtk_window_set_icon(window.window, icon);
@@ -220,36 +229,24 @@ Result<void> GtkRuntime::create_window(WindowId id, const WindowSpec& descriptio
   g_signal_connect(window.window, "key-press-event", G_CALLBACK(on_key_press), &window);
   g_signal_connect(window.window, "delete-event", G_CALLBACK(on_delete), &window);
   g_signal_connect(window.window, "destroy", G_CALLBACK(on_destroy), &window);
+  if (description.background) {
+    g_signal_connect(window.client, "draw", G_CALLBACK(draw_background),
+                     reinterpret_cast<gpointer>(std::uintptr_t{*description.background}));
+  }
   windows_.emplace(id, std::move(owned));
-  // The window appears once the caller's current message is done: web views made meanwhile start
-  // their engine processes first, and the window's first layout (the menu bar's styles and fonts)
-  // runs while those start. Before any other task of the loop.
-  window.show_source = g_idle_add_full(
-      G_PRIORITY_HIGH,
-      [](gpointer data) -> gboolean {
-        auto& pending = *static_cast<NativeWindow*>(data);
-        pending.show_source = 0;
-        pending.runtime->show_window_now(pending);
-        return G_SOURCE_REMOVE;
-      },
-      &window, nullptr);
-  return {};
-}
 
-void GtkRuntime::show_window_now(NativeWindow& window) {
-  if (window.show_source != 0) g_source_remove(window.show_source);
-  window.show_source = 0;
-  if (window.shown) return;
-  window.shown = true;
   // The default size is the inner size plus the menu bar's height.
   int menu_height = 0;
   if (window.menu_bar != nullptr) {
     gtk_widget_show_all(window.menu_bar);
     gtk_widget_get_preferred_height(window.menu_bar, nullptr, &menu_height);
   }
-  gtk_window_set_default_size(window.window, logical_pixels(window.inner_size.width),
-                              logical_pixels(window.inner_size.height) + menu_height);
+  gtk_window_set_default_size(window.window, logical_pixels(description.inner_size.width),
+                              logical_pixels(description.inner_size.height) + menu_height);
+  // Shown at once; the web views made for it load once it has been drawn (first_frame.cpp).
   gtk_widget_show_all(GTK_WIDGET(window.window));
+  await_first_frame(window);
+  return {};
 }
 
 void GtkRuntime::forget_window(NativeWindow& window) {
@@ -267,7 +264,7 @@ void GtkRuntime::forget_window(NativeWindow& window) {
   g_signal_handlers_disconnect_by_data(window.client, &window);
   g_signal_handlers_disconnect_by_data(window.screen, &window);
   if (window.relayout_source != 0) g_source_remove(window.relayout_source);
-  if (window.show_source != 0) g_source_remove(window.show_source);
+  stop_awaiting_first_frame(window);
   WindowId id = window.id;
   PhysicalSize size = window.last_size;
   windows_.erase(id);  // `window` is gone from here on
@@ -317,7 +314,6 @@ Result<double> GtkRuntime::window_text_scale(WindowId id) {
 Result<void> GtkRuntime::focus_window(WindowId id) {
   NativeWindow* window = find_window(id);
   if (window == nullptr) return base::unexpected(window_not_found());
-  show_window_now(*window);
   gtk_window_present_with_time(window->window, focus_request_time(window->window));
   return {};
 }

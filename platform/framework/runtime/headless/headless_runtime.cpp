@@ -222,6 +222,7 @@ Result<void> HeadlessRuntime::create_window(WindowId id, const WindowSpec& descr
                    static_cast<std::uint32_t>(std::lround(description.inner_size.height))};
   window.menu = description.menu;
   window.has_icon = description.icon.has_value();
+  window.background = description.background;
   windows_[id] = std::move(window);
   record("create_window " + description.label);
   return {};

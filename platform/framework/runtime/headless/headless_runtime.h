@@ -82,6 +82,7 @@ struct WindowState {
   double text_scale = 1.0;  // follows change_text_scale
   std::shared_ptr<const Menu> menu;
   bool has_icon = false;
+  std::optional<std::uint32_t> background;
   bool focused = false;
 };
 

@@ -34,8 +34,8 @@ struct AppState {
   // True while the rail page's popup is open: the rail then covers the whole window (layout_views).
   // Set only by the page command set_popup_open; read without the other locks.
   std::atomic<bool> popup_open{false};
-  // The saves' outcomes, for telling the user of a failed one (save_watch.h). Locked only by the
-  // save step of sync_views, while it holds the store lock.
+  // The saves' outcomes, for telling the user of a failed one (save_watch.h). Locked only where
+  // sync_views's saves end, on the store saver's thread (store_saver.h), one save after the other.
   base::Mutex<SaveWatch> save_watch;
   // The sign-in hand-offs still waiting for the browser, by instance web view (its own lock).
   PendingHandoffs handoffs;

@@ -46,6 +46,7 @@ fw::Result<void> setup(fw::ApplicationHandle& app, const UpdateCheck& periodic_c
   fw::set_window_title(description, "Brindlemoor");
   fw::set_window_inner_size(description, 1280, 840);
   fw::set_window_min_inner_size(description, 900, 600);
+  fw::set_window_background(description, kRailBackground);
   auto window = fw::build_window(std::move(description));
   if (!window) return base::unexpected(std::move(window).error());
 

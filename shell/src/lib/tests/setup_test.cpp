@@ -16,6 +16,7 @@
 #include "shell/src/lib/instances/store_writer.h"
 #include "shell/src/lib/tests/shell_app.h"
 #include "shell/src/lib/tests/update_check_double.h"
+#include "shell/src/lib/views/layout.h"
 
 namespace brindlemoor::test_support {
 namespace {
@@ -40,6 +41,7 @@ TEST(Setup, main_window_is_brindlemoor_at_1280_by_840_and_at_least_900_by_600) {
   EXPECT_EQ(window->requested_size, (fw::LogicalSize{1280, 840}));
   EXPECT_EQ(window->min_inner_width, 900);
   EXPECT_EQ(window->min_inner_height, 600);
+  EXPECT_EQ(window->background, kRailBackground);  // the rail's colour before its page draws
 }
 
 TEST(Setup, rail_shows_the_app_page_and_starts_at_the_full_window_size) {

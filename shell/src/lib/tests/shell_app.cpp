@@ -8,6 +8,7 @@
 #include "shell/src/lib/app/run.h"
 #include "shell/src/lib/instances/store_dir.h"
 #include "shell/src/lib/instances/store_file.h"
+#include "shell/src/lib/instances/store_saver.h"
 #include "shell/src/lib/instances/store_writer.h"
 #include "shell/src/lib/tests/update_check_double.h"
 
@@ -20,6 +21,8 @@ ShellApp::ShellApp()
       runtime_(fw::headless::new_headless_runtime()) {}
 
 ShellApp::~ShellApp() {
+  // The store folder goes with this object: no save may still be on its way into it.
+  store_saver().finish();
   app_.reset();
   forget_update_checks();
 }
@@ -48,7 +51,11 @@ fw::ApplicationHandle ShellApp::handle() const {
 AppState& ShellApp::state() const { return app_state(handle()); }
 
 fw::headless::CallResult ShellApp::command(std::string_view name, const nlohmann::json& args) {
-  return runtime_->invoke("rail", name, args);
+  auto answer = runtime_->invoke("rail", name, args);
+  // The command's save has been written and its outcome told (which posts to the loop).
+  store_saver().finish();
+  runtime_->run_pending();
+  return answer;
 }
 
 void ShellApp::listen_to_view() {
@@ -66,10 +73,12 @@ std::vector<std::string> ShellApp::view_events() const {
 }
 
 std::optional<std::string> ShellApp::store_file() const {
+  store_saver().finish();
   return read_file(dir_.path() / kStoreFileName);
 }
 
 void ShellApp::remove_store_file() {
+  store_saver().finish();
   std::error_code error;
   std::filesystem::remove(dir_.path() / kStoreFileName, error);
 }

@@ -48,14 +48,16 @@ class ShellApp {
   fw::headless::HeadlessRuntime& runtime() const { return *runtime_; }
   const std::filesystem::path& store_folder() const { return dir_.path(); }
 
-  // A page command of the rail page, through the framework's command channel.
+  // A page command of the rail page, through the framework's command channel; returns once the
+  // saves it asked for are written and what their outcome posted to the loop has run.
   fw::headless::CallResult command(std::string_view name,
                                    const nlohmann::json& args = nlohmann::json::object());
   // Subscribes the rail page to the event "view", as the page does once it has loaded.
   void listen_to_view();
   // The payloads of the events "view" that reached the rail page's listener, in order.
   std::vector<std::string> view_events() const;
-  // The store file's content; nothing when there is no file.
+  // The store file's content once the saves asked for so far are written; nothing when there is
+  // no file.
   std::optional<std::string> store_file() const;
   // Deletes the store file, so that a test sees whether the next step saves.
   void remove_store_file();

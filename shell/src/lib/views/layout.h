@@ -17,6 +17,7 @@
 // instance page stays in sight, and a click anywhere outside the popup reaches the rail page,
 // which closes it.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/framework/app.h"
@@ -26,6 +27,9 @@ namespace brindlemoor {
 
 // The rail page's width in CSS pixels: the narrow rail's width at the standard text size.
 inline constexpr double kRailWidth = 68;
+// The rail page's background: the main window's own colour too, so that the window shows the rail
+// in its colour from its first frame on, before the page has drawn.
+inline constexpr std::uint32_t kRailBackground = 0x17191c;
 inline constexpr double kLeastInstanceWidth = 100;
 inline constexpr double kFallbackWidth = 1280;
 inline constexpr double kFallbackHeight = 840;

@@ -9,6 +9,7 @@
 #include "shell/src/lib/app/warning.h"
 #include "shell/src/lib/instances/address_rules.h"
 #include "shell/src/lib/instances/store_file.h"
+#include "shell/src/lib/instances/store_saver.h"
 #include "shell/src/lib/pages/downloads.h"
 #include "shell/src/lib/pages/page_scripts.h"
 #include "shell/src/lib/pages/routing.h"
@@ -24,19 +25,22 @@ constexpr fw::LogicalSize kInstanceInitialSize{800, 600};
 void save(const fw::ApplicationHandle& app) {
   // The folder is found before the lock; a poisoned lock only skips the save.
   auto dir = store_dir(app);
-  std::optional<std::string> failure;
-  {
-    auto locked = app_state(app).store.lock();
-    bool poisoned = locked.poisoned();
-    auto store = std::move(locked).into_guard();
-    if (!dir || poisoned) return;
-    auto saved = save_store_with(real_file_system(), *dir, *store);
-    // NOTE: a failed save is not absorbed without a word: the user is told once (save_watch.h).
-    if (take_save_outcome(*app_state(app).save_watch.lock_or_panic(), *store, saved.has_value())) {
-      failure = failed_save_text(*dir / kStoreFileName, saved.error().error);
-    }
-  }
-  if (failure) show_warning(app, std::move(*failure));
+  auto locked = app_state(app).store.lock();
+  bool poisoned = locked.poisoned();
+  auto store = std::move(locked).into_guard();
+  if (!dir || poisoned) return;
+  // A copy of this state goes to the disk on the saver's thread: the frame that shows the change
+  // does not wait for the disk. The outcome is taken in there.
+  store_saver().save(*dir, *store,
+                     [handle = fw::clone_app_handle(app), file = *dir / kStoreFileName](
+                         const Store& saved, const base::Result<void, WriteFailure>& outcome) {
+                       // NOTE: a failed save is not absorbed without a word: the user is told
+                       // once (save_watch.h).
+                       if (take_save_outcome(*app_state(handle).save_watch.lock_or_panic(), saved,
+                                             outcome.has_value())) {
+                         show_warning(handle, failed_save_text(file, outcome.error().error));
+                       }
+                     });
 }
 
 std::optional<Instance> active_instance(const fw::ApplicationHandle& app) {

@@ -2,7 +2,8 @@
 
 // Brings what the user sees into line with the store after a change: saves the store, makes the
 // active instance's web view when it is missing, lays the views out and sends the event "view" to
-// the rail page.
+// the rail page. The save hands a copy of the Store to the process's saver (store_saver.h), which
+// writes it to the disk on a thread of its own, the saves in their order.
 //
 // Runs on the event-loop thread with no lock of AppState held; takes the store lock three times,
 // one after the other. Never reports a failure: every failure on the way is absorbed. The only

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,74 @@ TEST(Compositing, follows_the_render_nodes_of_the_device_folder_and_the_variable
     FakeDeviceFolder devices(row);
     EXPECT_EQ(compositing_for(devices.folder(), row.disable_compositing), row.expected);
   }
+}
+
+// The engine's variable as the process had it, put back after each case.
+class SavedVariable {
+ public:
+  SavedVariable() {
+    if (const char* value = std::getenv(kDisableCompositingVariable)) saved_ = value;
+  }
+  ~SavedVariable() { set(saved_ ? saved_->c_str() : nullptr); }
+  SavedVariable(const SavedVariable&) = delete;
+  SavedVariable& operator=(const SavedVariable&) = delete;
+
+  static void set(const char* value) {
+    if (value == nullptr) {
+      ::unsetenv(kDisableCompositingVariable);
+    } else {
+      ::setenv(kDisableCompositingVariable, value, 1);
+    }
+  }
+  static std::optional<std::string> get() {
+    const char* value = std::getenv(kDisableCompositingVariable);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+struct ExportCase {
+  const char* name;
+  Compositing choice;
+  const char* before;  // null: unset
+  bool exported;
+  const char* after;
+};
+
+TEST(Compositing, never_is_told_to_the_engine_unless_the_user_set_the_variable) {
+  const ExportCase cases[] = {
+      {"never, unset", Compositing::Never, nullptr, true, "1"},
+      {"never, the user's 1", Compositing::Never, "1", false, "1"},
+      {"never, the user's 0", Compositing::Never, "0", false, "0"},
+      {"engine default, unset", Compositing::EngineDefault, nullptr, false, nullptr},
+  };
+  for (const ExportCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    SavedVariable saved;
+    SavedVariable::set(row.before);
+    EXPECT_EQ(export_compositing_choice(row.choice), row.exported);
+    EXPECT_EQ(SavedVariable::get(),
+              row.after != nullptr ? std::optional<std::string>(row.after) : std::nullopt);
+  }
+}
+
+TEST(Compositing, programs_started_for_the_user_do_not_inherit_the_programs_own_choice) {
+  SavedVariable saved;
+  SavedVariable::set(nullptr);
+  ASSERT_TRUE(export_compositing_choice(Compositing::Never));
+
+  GAppLaunchContext* launch = launch_context_for_others(true);
+  ASSERT_NE(launch, nullptr);
+  gchar** environment = g_app_launch_context_get_environment(launch);
+  EXPECT_EQ(g_environ_getenv(environment, kDisableCompositingVariable), nullptr);
+  EXPECT_NE(g_environ_getenv(environment, "PATH"), nullptr) << "the rest is passed on";
+  g_strfreev(environment);
+  g_object_unref(launch);
+
+  // The user's own setting reaches them as GIO passes it, untouched.
+  EXPECT_EQ(launch_context_for_others(false), nullptr);
 }
 
 }  // namespace

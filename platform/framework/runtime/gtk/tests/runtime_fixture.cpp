@@ -1,10 +1,13 @@
 #include "platform/framework/runtime/gtk/tests/runtime_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include "platform/base/panic.h"
+#include "platform/framework/runtime/gtk/gtk_runtime_impl.h"
 
 namespace fw::gtk::testing {
 
@@ -166,6 +169,39 @@ void RuntimeTest::TearDown() {
   if (runtime) runtime->request_exit(0);
   if (loop.joinable()) loop.join();
   std::filesystem::remove_all(folder);
+}
+
+std::pair<int, int> RuntimeTest::client_origin(WindowId window) {
+  return on_loop([&] {
+    GtkWidget* client = GTK_WIDGET(static_cast<GtkRuntime&>(*runtime).find_window(window)->client);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(client), &x, &y);
+    return std::pair{x, y};
+  });
+}
+
+std::string RuntimeTest::pixel(WindowId window, int x, int y) {
+  auto [left, top] = client_origin(window);
+  return on_loop([&] {
+    GdkPixbuf* picture =
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left + x, top + y, 1, 1);
+    if (picture == nullptr) return std::string("none");
+    const guchar* p = gdk_pixbuf_get_pixels(picture);
+    char text[7];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", p[0], p[1], p[2]);
+    g_object_unref(picture);
+    return std::string(text);
+  });
+}
+
+bool RuntimeTest::comes_to_show(WindowId window, int x, int y, const std::string& colour) {
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (pixel(window, x, y) == colour) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
 }
 
 WindowId RuntimeTest::open_window(LogicalSize inner, std::optional<double> min_width,

@@ -108,6 +108,13 @@ class RuntimeTest : public ::testing::Test {
     return false;
   }
 
+  // Where the window's client area starts on the screen.
+  std::pair<int, int> client_origin(WindowId window);
+  // The colour the screen shows at a point of the client area, as "rrggbb".
+  std::string pixel(WindowId window, int x, int y);
+  // Whether the point comes to show the colour within 10 s.
+  bool comes_to_show(WindowId window, int x, int y, const std::string& colour);
+
   // A window with one menu item "reload" (CmdOrCtrl+R) and the given size.
   WindowId open_window(LogicalSize inner = {800, 600}, std::optional<double> min_width = {},
                        std::optional<double> min_height = {});

@@ -674,42 +674,6 @@ TEST_F(RuntimeTest, keyboard_focus_stays_with_a_visible_webview_of_the_window) {
 // brought to the front, as a popup of its page that reaches beyond its usual strip would need.
 class OverlapTest : public RuntimeTest {
  protected:
-  // Where the window's client area starts on the screen.
-  std::pair<int, int> client_origin(WindowId window) {
-    return on_loop([&] {
-      GtkWidget* client =
-          GTK_WIDGET(static_cast<GtkRuntime&>(*runtime).find_window(window)->client);
-      int x = 0;
-      int y = 0;
-      gdk_window_get_origin(gtk_widget_get_window(client), &x, &y);
-      return std::pair{x, y};
-    });
-  }
-
-  // The colour the screen shows at a point of the client area, as "rrggbb".
-  std::string pixel(WindowId window, int x, int y) {
-    auto [left, top] = client_origin(window);
-    return on_loop([&] {
-      GdkPixbuf* picture =
-          gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left + x, top + y, 1, 1);
-      if (picture == nullptr) return std::string("none");
-      const guchar* p = gdk_pixbuf_get_pixels(picture);
-      char text[7];
-      std::snprintf(text, sizeof text, "%02x%02x%02x", p[0], p[1], p[2]);
-      g_object_unref(picture);
-      return std::string(text);
-    });
-  }
-
-  // Whether the point comes to show the colour within 10 s.
-  bool comes_to_show(WindowId window, int x, int y, const std::string& colour) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (pixel(window, x, y) != colour && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(20ms);
-    }
-    return pixel(window, x, y) == colour;
-  }
-
   // A web view with a transparent background that shows the application page at `path` with the
   // report script, at the window's top left.
   WebviewId add_transparent_webview(WindowId window, const std::string& path, LogicalSize size) {
@@ -911,13 +875,17 @@ TEST_F(RuntimeTest, web_views_composite_as_the_machine_allows) {
     for (WebKitSettings* settings : {engine_default, with_gpu, without}) g_object_unref(settings);
     return result;
   });
-  EXPECT_NE(policies[0], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   EXPECT_EQ(policies[1], policies[0]);
   EXPECT_EQ(policies[2], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  // The runtime's web views carry the choice for this machine.
-  Compositing here =
-      compositing_for(kDrmDeviceFolder, std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE"));
+  // The runtime's web views carry the choice for this machine; where it is "never", the engine
+  // itself has been told (its own default follows the variable), and composites nowhere.
+  Compositing here = compositing_for(kDrmDeviceFolder, std::getenv(kDisableCompositingVariable));
+  if (here == Compositing::Never) {
+    EXPECT_EQ(policies[0], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  } else {
+    EXPECT_NE(policies[0], WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   WebviewId view = add_webview(open_window(), "app://localhost/index.html", true);
   EXPECT_EQ(on_loop([&] {
               return webkit_settings_get_hardware_acceleration_policy(

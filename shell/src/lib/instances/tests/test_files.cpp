@@ -120,6 +120,7 @@ void run_without_privileges(const std::function<void()>& body) {
 }
 
 bool FaultyFileSystem::fails(FsCall call) {
+  if (before_each) before_each(call);
   calls.push_back(call);
   return failing.contains(call);
 }

@@ -87,6 +87,8 @@ class FaultyFileSystem final : public FileSystem {
  public:
   std::set<FsCall> failing;
   std::vector<FsCall> calls;
+  // Called with each call before it is made, on the calling thread.
+  std::function<void(FsCall)> before_each;
 
   FsResult<std::string> read_file(const std::filesystem::path& path) override;
   FsResult<void> make_dirs(const std::filesystem::path& dir) override;
