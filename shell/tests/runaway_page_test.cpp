@@ -1,6 +1,6 @@
-// A page that allocates without end: the engine ends its web process at the limit (lowered to
-// kRunawayLimitMib for this suite), and the program goes on: its rail is the same page and
-// answers, its menus work.
+// A page that allocates without end: its web process is ended at the limit (lowered to
+// kRunawayLimitMib for this suite) within seconds, long before the page has taken its 2 GiB, and
+// the program goes on: its rail is the same page and answers, its menus work.
 
 #include <algorithm>
 #include <map>
@@ -40,7 +40,9 @@ TEST_F(RunawayInstance, page_allocating_without_end_loses_its_web_process_and_th
     return std::any_of(engines.begin(), engines.end(),
                        [&](const WebProcess& engine) { return engine.pid == pid; });
   };
-  EXPECT_TRUE(eventually([&] { return !running(runaway); }, 60s))
+  // The page takes about 160 MiB a second: at 2 GiB (some 12 s on) it stops growing and only the
+  // engine's own look, every 30 s, would end it.
+  EXPECT_TRUE(eventually([&] { return !running(runaway); }, 8s))
       << "still running with " << resident_kib(runaway).value_or(0) << " KiB";
 
   // The program goes on: the same rail document answers, every other web process still runs, and

@@ -132,16 +132,19 @@ Result<WebKitWebContext*> make_web_context(GtkRuntime& runtime, const Context& c
       webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
                                       "base-cache-directory", folders.cache.c_str(), nullptr);
   // A web process that takes more than its share of the machine is ended (memory_pressure.h).
-  WebKitMemoryPressureSettings* memory =
-      make_memory_pressure_settings(runtime.options().web_process_memory_limit_mib);
+  const std::uint32_t memory_limit_mib = runtime.options().web_process_memory_limit_mib.value_or(
+      machine_web_process_memory_limit_mib());
+  WebKitMemoryPressureSettings* memory = make_memory_pressure_settings(memory_limit_mib);
   auto* web_context =
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                       "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
   g_object_unref(manager);
   // Every web process loads the extension that stops remote pages' requests to the app scheme
-  // before their bodies reach this process.
+  // before their bodies reach this process, and that ends its process past the memory limit.
   webkit_web_context_set_web_extensions_directory(web_context, extension_folder.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      web_context, g_variant_new_uint32(memory_limit_mib));
   // The web processes run remote pages: sandboxed wherever the sandbox can start, and where it
   // cannot, with one line that says so rather than an engine that ends the program.
   std::optional<std::string> no_sandbox = sandbox.failure();

@@ -46,7 +46,7 @@ struct GtkRuntimeOptions {
   // Replaces the system's default handler for `open_uri` (tests record what would have opened).
   // Called on the event-loop thread; absent: GIO's default application for the address.
   std::function<Result<void>(std::string_view address)> open_uri;
-  // Lowers the memory a web process may take before the engine ends it (in MiB), so that a test
+  // Lowers the memory a web process may take before it is ended (in MiB), so that a test
   // sees a runaway page stopped after hundreds of MiB; absent: the limit for this machine
   // (memory_pressure.h).
   std::optional<std::uint32_t> web_process_memory_limit_mib;

@@ -2,6 +2,7 @@
 // application (see protocol.h for the file), where it sees each page's requests before they leave
 // the process and knows whose they are.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include "platform/framework/runtime/gtk/web_process/app_request_rule.h"
+#include "platform/framework/runtime/gtk/web_process/memory_watch.h"
 #include "platform/framework/runtime/gtk/web_process/protocol.h"
 #include "platform/framework/runtime/gtk/web_process/route_holds.h"
 
@@ -87,6 +89,12 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+// The initialization data is the memory limit of a web process (protocol.h).
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* extension, const GVariant* data) {
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
+  auto* limit = const_cast<GVariant*>(data);
+  if (limit != nullptr && g_variant_is_of_type(limit, G_VARIANT_TYPE_UINT32)) {
+    watch_own_memory(std::uint64_t{g_variant_get_uint32(limit)} << 20);
+  }
 }

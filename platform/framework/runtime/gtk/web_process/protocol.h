@@ -12,6 +12,9 @@ namespace fw::gtk::web_process {
 // The extension's file name inside its folder (the engine loads every module of that folder).
 inline constexpr std::string_view kExtensionFile = "libfw-web-process.so";
 
+// The extension's initialization data is the most memory a web process may hold, in MiB (a
+// uint32 GVariant); past it the process ends itself (memory_watch.h). Without it, no such watch.
+
 // Routing a navigation when it is the top document's (see top_level_routes.h of the runtime):
 // the web view asks the page to hold the navigation to an address (one string; the page answers
 // once it holds it), and the page reports on the request of a held navigation: the address,
