@@ -6,6 +6,8 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include "platform/base/private_folder.h"
+
 namespace fw::gtk {
 
 namespace {
@@ -16,22 +18,6 @@ Error folder_error(const std::filesystem::path& folder, const std::string& reaso
   return Error{ErrorKind::Refused, "the folder " + folder.string() + " " + reason};
 }
 
-// Makes the folder and its missing parents, each 0700 less the umask; one made meanwhile by
-// someone else counts as made.
-Result<void> make_with_parents(const std::filesystem::path& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0) return {};
-  const std::filesystem::path parent = folder.parent_path();
-  if (!parent.empty() && parent != folder) {
-    if (auto made = make_with_parents(parent); !made) return made;
-  }
-  if (::mkdir(folder.c_str(), kPrivate) != 0 && errno != EEXIST) {
-    return base::unexpected(
-        folder_error(folder, std::string("cannot be made: ") + std::strerror(errno)));
-  }
-  return {};
-}
-
 }  // namespace
 
 EngineFolders engine_folders(const std::string& identifier) {
@@ -40,7 +26,10 @@ EngineFolders engine_folders(const std::string& identifier) {
 }
 
 Result<void> make_private_folder(const std::filesystem::path& folder) {
-  if (auto made = make_with_parents(folder); !made) return made;
+  // Missing parents too, each 0700 less the umask.
+  if (auto made = base::make_private_folders(folder); !made) {
+    return base::unexpected(folder_error(folder, "cannot be made: " + made.error().message()));
+  }
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) {
     return base::unexpected(folder_error(folder, std::string("is gone: ") + std::strerror(errno)));
